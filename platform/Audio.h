@@ -1,0 +1,67 @@
+// Music playback: an MP3 decoded to 44100 Hz stereo 16-bit PCM and played through the audio device.
+// Lengths and positions are byte counts of that decoded stream (176400 bytes per second).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// What the demo's clock and driver ask of a music stream.
+class TMusicStream {
+public:
+    virtual ~TMusicStream() = default;
+    // Byte length of the decoded stream; 0xFFFFFFFF when there is no playable music.
+    virtual uint32_t GetLength() const = 0;
+    // Byte position of what is audible now; 0xFFFFFFFF when there is no playable music.
+    virtual uint32_t GetPosition() const = 0;
+    virtual void SetPosition(uint32_t bytePosition) = 0;
+    virtual void Play() = 0;
+};
+
+constexpr uint32_t kInvalidPosition = 0xFFFFFFFFu;
+constexpr int kMusicRate = 44100;
+constexpr int kBytesPerFrame = 4; // stereo, 16-bit
+
+// The whole music decoded into memory, 44100 Hz stereo interleaved 16-bit, resampled where the file
+// has another rate or channel count. Decoding runs on a worker thread: frames become available from the
+// start of the music onwards, far faster than they are played.
+class TDecodedMusic {
+public:
+    // Opens and scans the file; on failure IsValid() is false and GetError() names the reason.
+    explicit TDecodedMusic(const std::string& fileName);
+    ~TDecodedMusic();
+    TDecodedMusic(const TDecodedMusic&) = delete;
+    TDecodedMusic& operator=(const TDecodedMusic&) = delete;
+
+    bool IsValid() const;
+    const std::string& GetError() const;
+    // Frames of the decoded stream: exact once decoding has finished, the scanned length before.
+    uint64_t GetFrameCount() const;
+    // Frames decoded so far (grows while the worker runs; safe from any thread).
+    uint64_t GetDecodedFrames() const;
+    bool IsFinished() const;
+    void WaitUntilDecoded() const;
+    // Interleaved samples, GetFrameCount() * 2 of them; only the first GetDecodedFrames() are filled.
+    const int16_t* GetSamples() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> Self;
+};
+
+// The audio library: one output device and the streams played on it.
+namespace AudioDevice {
+// Opens the default output device at 44100 Hz stereo 16-bit. With no device it falls back to a silent
+// output that advances in real time, with one warning line on stderr. Returns false only for the
+// silent fallback.
+bool Initialize();
+void Start();
+// Volume of all output, 0..100; 0 silences every stream.
+void SetGlobalVolume(int volume);
+void Stop();
+void Free();
+// Creates a stream on the named MP3 file; a missing or undecodable file gives a stream without music
+// (positions and length 0xFFFFFFFF) and a line on stderr naming the file and the reason.
+std::unique_ptr<TMusicStream> CreateStreamFile(const std::string& fileName);
+} // namespace AudioDevice

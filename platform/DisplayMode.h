@@ -1,0 +1,22 @@
+// The temporary full-screen display-mode switch and its reversal.
+#pragma once
+
+// Which members of a requested mode are set; members whose flag is clear keep the current value.
+enum : unsigned {
+    DM_BITSPERPEL = 0x00040000,
+    DM_PELSWIDTH = 0x00080000,
+    DM_PELSHEIGHT = 0x00100000,
+};
+
+struct TPlatformDisplayMode {
+    unsigned Fields = 0;
+    int BitsPerPixel = 0;
+    int Width = 0;
+    int Height = 0;
+};
+
+// Switches the display for the run (never written to the user's settings). A mode the display
+// cannot take is not an error: the display keeps its mode and false comes back.
+bool ApplyDisplayMode(const TPlatformDisplayMode& mode);
+// Returns the display to the user's mode; harmless when nothing was applied.
+void RestoreDisplayMode();

@@ -1,0 +1,14 @@
+// Shared libraries loaded by name at run time.
+#pragma once
+
+#include <string>
+
+// Loads "<name>.so", looked up beside the program and then in the working directory, matching the file
+// name without regard to letter case. Returns nullptr when it cannot be loaded; LastError says why.
+void* LoadDynamicLibrary(const std::string& name);
+// Loads a library by its exact file name through the system's search path (for system libraries).
+void* LoadSystemLibrary(const std::string& fileName);
+void* GetLibrarySymbol(void* library, const std::string& symbol);
+std::string DynamicLibraryLastError();
+// The folder holding the running program, with a trailing slash.
+std::string ProgramDirectory();

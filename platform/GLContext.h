@@ -1,0 +1,40 @@
+// OpenGL surfaces and contexts on platform windows: pixel-format enumeration, context creation,
+// making current, buffer swaps and swap control.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TPlatformWindow;
+
+// One pixel format the windowing system offers, in the terms the engine's format record uses.
+struct TPlatformPixelFormat {
+    int Index = 0; // 1-based, in the windowing system's enumeration order
+    int PixelType = 0; // 0 = RGBA, 1 = colour index
+    int ColorBits = 0, RedBits = 0, GreenBits = 0, BlueBits = 0, AlphaBits = 0;
+    int DepthBits = 0, StencilBits = 0;
+    int AccumBits = 0, AccumRedBits = 0, AccumGreenBits = 0, AccumBlueBits = 0, AccumAlphaBits = 0;
+    bool DoubleBuffer = false, Stereo = false, DrawToWindow = false, DrawToBitmap = false;
+    bool SupportOpenGL = false, GenericFormat = false, GenericAccelerated = false;
+};
+
+using TGLContextHandle = void*;
+
+// Lists the pixel formats of the display (GLX framebuffer configurations under X11, EGL configurations
+// otherwise), using a hidden probe surface that is gone again on return.
+std::vector<TPlatformPixelFormat> EnumeratePixelFormats();
+
+// Gives the window the surface of this format. False when the windowing system refuses it.
+bool SetWindowPixelFormat(TPlatformWindow& window, const TPlatformPixelFormat& format);
+// A context for the window's surface; nullptr on failure.
+TGLContextHandle CreateGLContext(TPlatformWindow& window);
+// Makes the context current on the window; both null releases the current context.
+bool MakeGLCurrent(TPlatformWindow* window, TGLContextHandle context);
+void DeleteGLContext(TGLContextHandle context);
+void SwapWindowBuffers(TPlatformWindow& window);
+// The window system's extension names ("GLX_EXT_swap_control ..."), for the engine's extension flags.
+std::string WindowSystemExtensions();
+bool SetSwapInterval(int interval);
+// Identifies the pixel format of the window's current surface (0 when none was set).
+int GetWindowPixelFormat(TPlatformWindow& window);

@@ -1,0 +1,70 @@
+// Byte streams over stdio files and memory.
+#include "Stream.h"
+
+#include "DemoError.h"
+
+#include <algorithm>
+#include <cstring>
+
+void TStream::ReadBuffer(void* buffer, size_t count) {
+    if (count != 0 && Read(buffer, count) != count) throw EDemoError::StreamReadError();
+}
+
+void TStream::WriteBuffer(const void* buffer, size_t count) {
+    if (count != 0 && Write(buffer, count) != count) throw EDemoError::StreamWriteError();
+}
+
+//----------------------------------------------------------------------------------------------------------
+// TFileStream
+
+TFileStream::TFileStream(const std::string& fileName, TFileMode mode) {
+    File = std::fopen(fileName.c_str(), mode == TFileMode::OpenRead ? "rb" : "w+b");
+    if (!File) {
+        throw mode == TFileMode::OpenRead ? EDemoError::CannotOpenFile(fileName)
+                                          : EDemoError::CannotCreateFile(fileName);
+    }
+}
+
+TFileStream::~TFileStream() {
+    if (File) std::fclose(File);
+}
+
+size_t TFileStream::Read(void* buffer, size_t count) { return std::fread(buffer, 1, count, File); }
+
+size_t TFileStream::Write(const void* buffer, size_t count) { return std::fwrite(buffer, 1, count, File); }
+
+int64_t TFileStream::GetPosition() const { return static_cast<int64_t>(std::ftell(File)); }
+
+void TFileStream::SetPosition(int64_t position) { std::fseek(File, static_cast<long>(position), SEEK_SET); }
+
+int64_t TFileStream::GetSize() const {
+    long here = std::ftell(File);
+    std::fseek(File, 0, SEEK_END);
+    long size = std::ftell(File);
+    std::fseek(File, here, SEEK_SET);
+    return size;
+}
+
+//----------------------------------------------------------------------------------------------------------
+// TMemoryStream
+
+TMemoryStream::TMemoryStream(const void* data, size_t size)
+    : Bytes(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size) {}
+
+size_t TMemoryStream::Read(void* buffer, size_t count) {
+    if (Position >= Bytes.size()) return 0;
+    size_t n = std::min(count, Bytes.size() - Position);
+    std::memcpy(buffer, Bytes.data() + Position, n);
+    Position += n;
+    return n;
+}
+
+size_t TMemoryStream::Write(const void* buffer, size_t count) {
+    if (count == 0) return 0;
+    if (Position + count > Bytes.size()) Bytes.resize(Position + count);
+    std::memcpy(Bytes.data() + Position, buffer, count);
+    Position += count;
+    return count;
+}
+
+void TMemoryStream::SetPosition(int64_t position) { Position = position < 0 ? 0 : static_cast<size_t>(position); }

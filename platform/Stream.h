@@ -1,0 +1,64 @@
+// Byte streams: files and memory blocks, read and written with plain or exact (throwing) calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class TStream {
+public:
+    virtual ~TStream() = default;
+
+    // Plain calls: return the number of bytes actually moved.
+    virtual size_t Read(void* buffer, size_t count) = 0;
+    virtual size_t Write(const void* buffer, size_t count) = 0;
+    virtual int64_t GetPosition() const = 0;
+    virtual void SetPosition(int64_t position) = 0;
+    virtual int64_t GetSize() const = 0;
+
+    // Exact calls: a short transfer raises EDemoError ("Stream read error" / "Stream write error").
+    void ReadBuffer(void* buffer, size_t count);
+    void WriteBuffer(const void* buffer, size_t count);
+};
+
+enum class TFileMode { OpenRead, Create };
+
+// A file on disk. Opening for reading a file that is not there raises "Cannot open file %s";
+// creating one that cannot be created raises "Cannot create file %s".
+class TFileStream : public TStream {
+public:
+    TFileStream(const std::string& fileName, TFileMode mode);
+    ~TFileStream() override;
+    TFileStream(const TFileStream&) = delete;
+    TFileStream& operator=(const TFileStream&) = delete;
+
+    size_t Read(void* buffer, size_t count) override;
+    size_t Write(const void* buffer, size_t count) override;
+    int64_t GetPosition() const override;
+    void SetPosition(int64_t position) override;
+    int64_t GetSize() const override;
+
+private:
+    std::FILE* File = nullptr;
+};
+
+// A growable block of memory; writing past the end extends it.
+class TMemoryStream : public TStream {
+public:
+    TMemoryStream() = default;
+    TMemoryStream(const void* data, size_t size);
+
+    size_t Read(void* buffer, size_t count) override;
+    size_t Write(const void* buffer, size_t count) override;
+    int64_t GetPosition() const override { return Position; }
+    void SetPosition(int64_t position) override;
+    int64_t GetSize() const override { return static_cast<int64_t>(Bytes.size()); }
+
+    const std::vector<uint8_t>& GetBytes() const { return Bytes; }
+
+private:
+    std::vector<uint8_t> Bytes;
+    size_t Position = 0;
+};

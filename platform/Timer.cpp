@@ -1,0 +1,12 @@
+// The high-resolution counter over the monotonic clock, in nanoseconds.
+#include "Timer.h"
+
+#include <chrono>
+
+int64_t QueryPerformanceCounter() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int64_t QueryPerformanceFrequency() { return 1000000000; }

@@ -1,0 +1,61 @@
+// The demo's window and the application's message pump: key events, termination requests, the cursor.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// Key codes handed to key handlers are the classic virtual-key numbers the demo's handlers test.
+enum TVirtualKey : int {
+    VK_BACK = 8,
+    VK_RETURN = 13,
+    VK_ESCAPE = 27,
+    VK_SPACE = 32,
+    VK_LEFT = 37,
+    VK_UP = 38,
+    VK_RIGHT = 39,
+    VK_DOWN = 40,
+    VK_F12 = 123,
+};
+
+// A borderless window that can carry an OpenGL surface. It is created hidden.
+class TPlatformWindow {
+public:
+    TPlatformWindow(const std::string& caption, int width, int height);
+    ~TPlatformWindow();
+    TPlatformWindow(const TPlatformWindow&) = delete;
+    TPlatformWindow& operator=(const TPlatformWindow&) = delete;
+
+    void Show();
+    void Hide();
+    bool IsVisible() const;
+    void SetBounds(int left, int top, int width, int height);
+    void GetClientSize(int& width, int& height) const;
+
+    // Called from PumpMessages for every key press, with the virtual-key code.
+    std::function<void(int key)> OnKeyDown;
+
+    struct Impl;
+    Impl& GetImpl() { return *Self; }
+
+private:
+    std::unique_ptr<Impl> Self;
+};
+
+// The application object's share: one message pump for every window, and the termination request.
+namespace Application {
+// Brings up the windowing system once; false (and a line on stderr) when there is no display.
+bool InitializeVideo();
+// Processes every pending window-system event; key presses reach the windows' OnKeyDown, closing a window
+// or an interrupt signal requests termination.
+void ProcessMessages();
+void Terminate();
+bool Terminated();
+// SIGINT and SIGTERM request termination instead of killing the process.
+void InstallSignalHandlers();
+// Hides or shows the mouse cursor over the demo's windows.
+void ShowCursor(bool visible);
+} // namespace Application
+
+// Gives up the processor for at least the given milliseconds (0: the rest of the time slice).
+void PlatformSleep(unsigned milliseconds);
