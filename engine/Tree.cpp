@@ -6,6 +6,10 @@
 #include <cmath>
 
 TsgTree::~TsgTree() {
+    DestroyChildren();
+}
+
+void TsgTree::DestroyChildren() {
     for (size_t i = 0; i < Children.size(); ++i) {
         TsgTree* child = Children[i];
         Children[i] = nullptr; // cleared even if the child's destructor throws
@@ -13,9 +17,13 @@ TsgTree::~TsgTree() {
     }
 }
 
-void TsgTree::LoadFromStream(TStream&, bool) { throw EDemoError("Abstract error"); }
+void TsgTree::LoadFromStream(TStream&, bool) {
+    throw EDemoError("Abstract error");
+}
 
-bool TsgTree::SaveToStream(TStream&, bool) { throw EDemoError("Abstract error"); }
+bool TsgTree::SaveToStream(TStream&, bool) {
+    throw EDemoError("Abstract error");
+}
 
 bool TsgTree::Action() {
     const size_t count = Children.size(); // taken once, before the first child
@@ -39,9 +47,13 @@ void TsgTree::SetChild(int index, TsgTree* node) {
 //----------------------------------------------------------------------------------------------------------
 // Vectors
 
-void VectorSet(TsgVector& v, float x, float y, float z) { v = {x, y, z}; }
+void VectorSet(TsgVector& v, float x, float y, float z) {
+    v = {x, y, z};
+}
 
-void VectorSub(const TsgVector& a, const TsgVector& b, TsgVector& c) { c = {a.x - b.x, a.y - b.y, a.z - b.z}; }
+void VectorSub(const TsgVector& a, const TsgVector& b, TsgVector& c) {
+    c = {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 
 void VectorCross(const TsgVector& a, const TsgVector& b, TsgVector& c) {
     const TsgVector p = a, q = b; // c may be a or b

@@ -39,6 +39,9 @@ public:
     int32_t GetTag() const { return Tag; }
 
 protected:
+    // Destroys every child in list order, leaving the entries empty; the destructor does the same.
+    void DestroyChildren();
+
     int32_t Tag = 0;
     bool AutoRestore = true;
 

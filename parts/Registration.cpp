@@ -6,6 +6,8 @@
 #include <memory>
 
 // Part headers (each part's author adds the include here).
+#include "PluginHosts.h"
+#include "Speaker.h"
 
 void RegisterDemoParts(TPartRegistry& registry) {
     (void)registry;
@@ -14,12 +16,12 @@ void RegisterDemoParts(TPartRegistry& registry) {
     // registry.Add("Back1", std::make_unique<TBG>());
     // registry.Add("Front", std::make_unique<TFront>());
     // registry.Add("Back2", std::make_unique<TBG2>());
-    // registry.Add("Speaker", std::make_unique<TBass>());
+    registry.Add("Speaker", std::make_unique<TBass>());
     // registry.Add("weffo", std::make_unique<TTest1>());
-    // registry.Add("Vosk1", std::make_unique<TVosk1>());
+    registry.Add("Vosk1", std::make_unique<TVosk1>());
     // registry.Add("KretsBak", std::make_unique<TBGkrets>());
     // registry.Add("KretsFram", std::make_unique<TFront2>());
     // registry.Add("white", std::make_unique<TWhiteFront>());
-    // registry.Add("Quill1", std::make_unique<TQuill1>());
-    // registry.Add("Quill2", std::make_unique<TQuill2>());
+    registry.Add("Quill1", std::make_unique<TQuill1>());
+    registry.Add("Quill2", std::make_unique<TQuill2>());
 }

@@ -15,6 +15,11 @@ struct TPlatformDisplayMode {
     int Height = 0;
 };
 
+// The window that goes full screen when a mode is applied (the demo's main window); nullptr clears it.
+// Clear it before that window is destroyed.
+class TPlatformWindow;
+void SetDisplayModeWindow(TPlatformWindow* window);
+
 // Switches the display for the run (never written to the user's settings). A mode the display
 // cannot take is not an error: the display keeps its mode and false comes back.
 bool ApplyDisplayMode(const TPlatformDisplayMode& mode);

@@ -1,0 +1,77 @@
+// The OpenGL binding: GLU resolved by name once, extension flags read from the current context.
+#include "engine/GLBinding.h"
+
+#include "platform/DynamicLibrary.h"
+#include "platform/GLContext.h"
+
+#include <cstring>
+#include <string>
+
+TGLUFunctions Glu;
+TGLExtensions GLExtensions;
+
+namespace {
+
+template <typename F> bool Resolve(void* library, const char* name, F& entry) {
+    entry = reinterpret_cast<F>(GetLibrarySymbol(library, name));
+    return entry != nullptr;
+}
+
+bool LoadGlu() {
+    void* library = LoadSystemLibrary("libGLU.so.1");
+    if (!library) return false;
+    // Every entry is tried so that a partial library still gives what it has.
+    bool ok = Resolve(library, "gluScaleImage", Glu.ScaleImage);
+    ok = Resolve(library, "gluBuild2DMipmaps", Glu.Build2DMipmaps) && ok;
+    ok = Resolve(library, "gluPerspective", Glu.Perspective) && ok;
+    ok = Resolve(library, "gluLookAt", Glu.LookAt) && ok;
+    ok = Resolve(library, "gluOrtho2D", Glu.Ortho2D) && ok;
+    return ok;
+}
+
+bool Contains(const std::string& names, const char* name) {
+    return names.find(name) != std::string::npos;
+}
+
+// A core-profile context has no single extension string; join the indexed names instead.
+std::string GLExtensionString() {
+    if (const GLubyte* text = glGetString(GL_EXTENSIONS)) return reinterpret_cast<const char*>(text);
+    std::string names;
+    if (epoxy_gl_version() >= 30) {
+        GLint count = 0;
+        glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+        for (GLint i = 0; i < count; ++i) {
+            if (const GLubyte* name = glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i))) {
+                names += reinterpret_cast<const char*>(name);
+                names += ' ';
+            }
+        }
+    }
+    glGetError(); // a failed query must not surface in the next node's check
+    return names;
+}
+
+} // namespace
+
+bool LoadGLBinding() {
+    static const bool loaded = LoadGlu();
+    return loaded;
+}
+
+void ReadGLExtensions() {
+    const std::string gl = GLExtensionString();
+    const std::string windowSystem = WindowSystemExtensions();
+    GLExtensions.ARB_multitexture = Contains(gl, "GL_ARB_multitexture");
+    GLExtensions.EXT_texture_env_combine = Contains(gl, "GL_EXT_texture_env_combine");
+    GLExtensions.NV_texture_env_combine4 = Contains(gl, "GL_NV_texture_env_combine4");
+    // GLX names its swap control as an extension; under EGL the swap interval is core (EGL 1.1), so any EGL
+    // extension list means it is there.
+    GLExtensions.SwapControl =
+        Contains(windowSystem, "GLX_EXT_swap_control") || Contains(windowSystem, "GLX_MESA_swap_control") ||
+        Contains(windowSystem, "GLX_SGI_swap_control") || windowSystem.compare(0, 4, "EGL_") == 0;
+}
+
+bool HasActiveTexture() {
+    // Under a compatibility context glActiveTextureARB also dispatches to the core 1.3 entry point.
+    return epoxy_gl_version() >= 13 || epoxy_has_gl_extension("GL_ARB_multitexture");
+}

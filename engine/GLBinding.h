@@ -1,0 +1,31 @@
+// The engine's OpenGL binding: GL entry points come from libepoxy, GLU is loaded by name at run time,
+// and one flag per known extension says what the current context offers.
+#pragma once
+
+#include <epoxy/gl.h>
+
+// GLU entry points the engine uses, resolved once from "libGLU.so.1".
+struct TGLUFunctions {
+    GLint (*ScaleImage)(GLenum format, GLint wIn, GLint hIn, GLenum typeIn, const void* dataIn, GLint wOut,
+                        GLint hOut, GLenum typeOut, void* dataOut) = nullptr;
+    GLint (*Build2DMipmaps)(GLenum target, GLint internalFormat, GLint width, GLint height, GLenum format,
+                            GLenum type, const void* data) = nullptr;
+    void (*Perspective)(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar) = nullptr;
+    void (*LookAt)(GLdouble ex, GLdouble ey, GLdouble ez, GLdouble cx, GLdouble cy, GLdouble cz, GLdouble ux,
+                   GLdouble uy, GLdouble uz) = nullptr;
+    void (*Ortho2D)(GLdouble l, GLdouble r, GLdouble b, GLdouble t) = nullptr;
+};
+extern TGLUFunctions Glu;
+
+struct TGLExtensions {
+    bool ARB_multitexture = false, EXT_texture_env_combine = false, NV_texture_env_combine4 = false,
+         SwapControl = false;
+};
+extern TGLExtensions GLExtensions;
+
+// Loads GLU once (later calls return the first result); true when every entry point resolved.
+bool LoadGLBinding();
+// Needs a current context: fills GLExtensions from the GL and window-system extension strings.
+void ReadGLExtensions();
+// The glActiveTextureARB entry point is usable in the current context.
+bool HasActiveTexture();

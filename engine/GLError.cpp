@@ -1,0 +1,64 @@
+// The OpenGL error check: one glGetError per call, non-zero codes reported with the caption "fel".
+#include "engine/GLError.h"
+
+#include "platform/MessageBox.h"
+
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+TGLErrorReporter& Reporter() {
+    static TGLErrorReporter reporter;
+    return reporter;
+}
+
+} // namespace
+
+const char* GLErrorText(int code) {
+    switch (code) {
+    case 0:
+        return "No error";
+    case 1280:
+        return "Invalid enum";
+    case 1281:
+        return "Invalid value";
+    case 1282:
+        return "Invalid operation";
+    case 1283:
+        return "Stack overflow";
+    case 1284:
+        return "Stack underflow";
+    case 1285:
+        return "Out of memory";
+    }
+    // Only valid until the next unknown code; the engine runs on one thread.
+    static char unknown[48];
+    std::snprintf(unknown, sizeof unknown, "Unknown OpenGL error 0x%04X", static_cast<unsigned>(code));
+    return unknown;
+}
+
+int CheckGLError(const char* step) {
+    const int code = static_cast<int>(glGetError());
+    if (code == 0) return 0;
+    const std::string text = GLErrorText(code);
+    if (Reporter())
+        Reporter()(text, step ? step : "");
+    else
+        ShowMessageBox("fel", text);
+    return code;
+}
+
+TGLErrorReporter SetGLErrorReporter(TGLErrorReporter reporter) {
+    TGLErrorReporter previous = std::move(Reporter());
+    Reporter() = std::move(reporter);
+    return previous;
+}
+
+void UseStderrGLErrorReporter() {
+    SetGLErrorReporter([](const std::string& text, const char* step) {
+        std::cerr << "gl: " << text << " (" << step << ")\n";
+    });
+}

@@ -1,0 +1,379 @@
+// Geometry node: layout from the format word, immediate and vertex-array drawing, flat normals, stored form.
+#include "Primitive.h"
+
+#include "ChuncFormat.h"
+#include "GLBinding.h"
+#include "GLError.h"
+
+#include "../platform/DemoError.h"
+#include "../platform/Stream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace PF = PrimitiveFormat;
+
+size_t CheckedFloatCount(int32_t count, int32_t stride) {
+    if (count < 0 || stride < 0) throw EDemoError("Invalid stored geometry (negative count)");
+    // A chunk's size is a 32-bit field, so no stored node may hold more bytes than it can count.
+    const int64_t bytes = int64_t(count) * int64_t(stride) * 4;
+    if (bytes > std::numeric_limits<int32_t>::max())
+        throw EDemoError("Invalid stored geometry (size overflow)");
+    return static_cast<size_t>(count) * static_cast<size_t>(stride);
+}
+
+namespace {
+
+constexpr bool HostIsLittleEndian() {
+    return __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+}
+
+void SwapFloatBytes(float* data, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t w;
+        std::memcpy(&w, &data[i], 4);
+        w = __builtin_bswap32(w);
+        std::memcpy(&data[i], &w, 4);
+    }
+}
+
+} // namespace
+
+TsgPrimitive::TsgPrimitive(int32_t tag) : TsgTree(tag) {
+    OnPaint = [](TsgPrimitive& node) { return node.PaintPlain(); };
+    UsePositions3();
+    UseTriangles();
+    SetBit25();
+}
+
+//----------------------------------------------------------------------------------------------------------
+// Format and layout
+
+void TsgPrimitive::UsePositions3() {
+    Format = (Format | PF::Position3) & ~(PF::Position2 | PF::Position4);
+}
+
+void TsgPrimitive::UseTriangles() {
+    Format = (Format | PF::Triangles) & ~(PF::TriangleStrip | PF::TriangleFan);
+}
+
+void TsgPrimitive::UseTexCoords2() {
+    Format |= PF::TexCoord2(0);
+}
+
+void TsgPrimitive::SetBit25() {
+    Format |= PF::Bit25;
+}
+
+void TsgPrimitive::SetFormat(uint32_t value) {
+    Format = value;
+    UpdateLayout();
+}
+
+void TsgPrimitive::UpdateLayout() {
+    int32_t offset = 0;
+    PositionOffset = 0;
+    offset += Has(PF::Position4) ? 4 : Has(PF::Position3) ? 3 : Has(PF::Position2) ? 2 : 0;
+    NormalOffset = offset;
+    offset += Has(PF::Normal) ? 3 : 0;
+    ColorOffset = offset;
+    offset += Has(PF::Color4) ? 4 : Has(PF::Color3) ? 3 : 0;
+    for (int set = 0; set < 8; ++set) {
+        TexCoordOffsets[set] = offset;
+        // Sets 3 to 7 take four times their float count: the stored format depends on it.
+        const int32_t scale = set < 3 ? 1 : 4;
+        offset += Has(PF::TexCoord3(set)) ? 3 * scale : Has(PF::TexCoord2(set)) ? 2 * scale : 0;
+    }
+    Stride = offset;
+}
+
+void TsgPrimitive::SetVertexCount(int32_t n) {
+    if (Stride == 0) UpdateLayout();
+    const size_t floats = CheckedFloatCount(n, Stride);
+    VertexCount = n;
+    Data.resize(floats, 0.0f);
+}
+
+void TsgPrimitive::SetIndexCount(int32_t n) {
+    if (n < 0) throw EDemoError("Invalid stored geometry (negative count)");
+    IndexCount = n;
+    Indexes.resize(static_cast<size_t>(n), 0);
+}
+
+int32_t TsgPrimitive::UsableVertexCount() const {
+    if (Stride <= 0 || VertexCount <= 0) return 0;
+    const size_t inData = Data.size() / static_cast<size_t>(Stride);
+    return static_cast<int32_t>(std::min(static_cast<size_t>(VertexCount), inData));
+}
+
+//----------------------------------------------------------------------------------------------------------
+// Vertex access
+
+float* TsgPrimitive::VertexAt(int32_t index) {
+    if (index < 0 || index >= UsableVertexCount()) return nullptr;
+    return Data.data() + static_cast<size_t>(index) * static_cast<size_t>(Stride);
+}
+
+float* TsgPrimitive::NormalAt(int32_t index) {
+    float* p = VertexAt(index);
+    return p && Fits(NormalOffset, 3) ? p + NormalOffset : nullptr;
+}
+
+void TsgPrimitive::SetPosition(int32_t index, float x, float y, float z) {
+    if (!Has(PF::Position3) || !Fits(PositionOffset, 3)) return;
+    if (float* p = VertexAt(index)) {
+        p[0] = x;
+        p[1] = y;
+        p[2] = z;
+    }
+}
+
+void TsgPrimitive::SetNormal(int32_t index, float x, float y, float z) {
+    if (!Has(PF::Normal)) return;
+    if (float* n = NormalAt(index)) {
+        n[0] = x;
+        n[1] = y;
+        n[2] = z;
+    }
+}
+
+void TsgPrimitive::SetTexCoord(int32_t set, int32_t index, float s, float t) {
+    if (set < 0 || set > 7 || !Fits(TexCoordOffsets[set], 2)) return;
+    if (float* p = VertexAt(index)) {
+        p[TexCoordOffsets[set]] = s;
+        p[TexCoordOffsets[set] + 1] = t;
+    }
+}
+
+bool TsgPrimitive::Assign(const TsgPrimitive& source) {
+    SetFormat(source.Format);
+    SetVertexCount(source.VertexCount);
+    const size_t n = std::min(Data.size(), source.Data.size());
+    std::copy(source.Data.begin(), source.Data.begin() + static_cast<std::ptrdiff_t>(n), Data.begin());
+    return true;
+}
+
+//----------------------------------------------------------------------------------------------------------
+// Normals
+
+TsgVector TsgPrimitive::FaceNormal(const float* a, const float* b, const float* c) {
+    const TsgVector va{a[0], a[1], a[2]}, vb{b[0], b[1], b[2]}, vc{c[0], c[1], c[2]};
+    TsgVector ba, bc, n;
+    VectorSub(vb, va, ba);
+    VectorSub(vb, vc, bc);
+    VectorCross(ba, bc, n);
+    VectorNormalize(n, n);
+    return n;
+}
+
+void TsgPrimitive::ComputeNormals() {
+    // Without normals nothing would be stored; skipping also keeps 2-float positions from reading 3 floats.
+    if (!Has(PF::Normal) || !Fits(NormalOffset, 3) || Stride < 3) return;
+    const int32_t count = UsableVertexCount();
+    for (int32_t v = 0; v + 2 < count; v += 3) {
+        const TsgVector n = FaceNormal(VertexAt(v + 2), VertexAt(v + 1), VertexAt(v));
+        SetNormalV(v, n);
+        SetNormalV(v + 1, n);
+        SetNormalV(v + 2, n);
+    }
+}
+
+void TsgPrimitive::ComputeIndexedNormals() {
+    if (!Has(PF::Triangles) || !Has(PF::Normal) || !Fits(NormalOffset, 3) || Stride < 3) return;
+    const int32_t count = static_cast<int32_t>(std::min<size_t>(std::max(IndexCount, 0), Indexes.size()));
+    for (int32_t i = 0; i + 2 < count; i += 3) {
+        const int32_t k0 = Indexes[i], k1 = Indexes[i + 1], k2 = Indexes[i + 2];
+        const float *a = VertexAt(k0), *b = VertexAt(k1), *c = VertexAt(k2);
+        if (!a || !b || !c) continue; // a triangle with a corner that does not exist has no normal
+        const TsgVector n = FaceNormal(a, b, c);
+        SetNormalV(k0, n);
+        SetNormalV(k1, n);
+        SetNormalV(k2, n);
+    }
+}
+
+//----------------------------------------------------------------------------------------------------------
+// Drawing
+
+bool TsgPrimitive::TriangleMode(unsigned& mode) const {
+    if (Has(PF::Triangles))
+        mode = GL_TRIANGLES;
+    else if (Has(PF::TriangleStrip))
+        mode = GL_TRIANGLE_STRIP;
+    else if (Has(PF::TriangleFan))
+        mode = GL_TRIANGLE_FAN;
+    else
+        return false;
+    return true;
+}
+
+bool TsgPrimitive::Action() {
+    if (Tag == 0) {
+        if (OnPaint)
+            OnPaint(*this);
+        else
+            PaintPlain();
+    }
+    TsgTree::Action();
+    return CheckGLError("TsgPrimitive.Action") == 0;
+}
+
+void TsgPrimitive::SelectPaintPath() {
+    const size_t indexes = std::min<size_t>(std::max(IndexCount, 0), Indexes.size());
+    if (indexes > 0)
+        OnPaint = [](TsgPrimitive& node) { return node.PaintVertexArray(); };
+    else
+        OnPaint = [](TsgPrimitive& node) { return node.PaintPlain(); };
+}
+
+bool TsgPrimitive::PaintPlain() {
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    // One primitive type only: several triangle bits would nest glBegin, none would leave glEnd unmatched.
+    unsigned mode = 0;
+    if (TriangleMode(mode)) {
+        const bool normal = Has(PF::Normal) && Fits(NormalOffset, 3);
+        const int color = Has(PF::Color3) && Fits(ColorOffset, 3)   ? 3
+                          : Has(PF::Color4) && Fits(ColorOffset, 4) ? 4
+                                                                    : 0;
+        const int32_t tc = TexCoordOffsets[0];
+        const int tex = Has(PF::TexCoord2(0)) && Fits(tc, 2)   ? 2
+                        : Has(PF::TexCoord3(0)) && Fits(tc, 3) ? 3
+                                                               : 0;
+        const int pos = Has(PF::Position4) && Fits(0, 4)   ? 4
+                        : Has(PF::Position3) && Fits(0, 3) ? 3
+                        : Has(PF::Position2) && Fits(0, 2) ? 2
+                                                           : 0;
+        const int32_t count = UsableVertexCount();
+        glBegin(mode);
+        for (int32_t v = 0; v < count; ++v) {
+            const float* p = Data.data() + static_cast<size_t>(v) * static_cast<size_t>(Stride);
+            if (normal) glNormal3fv(p + NormalOffset);
+            if (color == 3)
+                glColor3fv(p + ColorOffset);
+            else if (color == 4)
+                glColor4fv(p + ColorOffset);
+            if (tex == 2)
+                glTexCoord2fv(p + tc);
+            else if (tex == 3)
+                glTexCoord3fv(p + tc);
+            if (pos == 4)
+                glVertex4fv(p);
+            else if (pos == 3)
+                glVertex3fv(p);
+            else if (pos == 2)
+                glVertex2fv(p);
+        }
+        glEnd();
+    }
+    return CheckGLError("TsgPrimitive.PaintPlain") == 0;
+}
+
+bool TsgPrimitive::PaintVertexArray() {
+    const GLsizei byteStride = Stride * 4;
+    const float* data = Data.data();
+    const int pos = Has(PF::Position3) && Fits(0, 3)   ? 3
+                    : Has(PF::Position4) && Fits(0, 4) ? 4
+                    : Has(PF::Position2) && Fits(0, 2) ? 2
+                                                       : 0;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    if (pos) glVertexPointer(pos, GL_FLOAT, byteStride, data);
+    CheckGLError("TsgPrimitive.PaintVertexArray");
+
+    // Arrays this node does not have are switched off, so that no array left on by another node is read
+    // with this node's indexes.
+    const int32_t tc = TexCoordOffsets[0];
+    const int tex = Has(PF::TexCoord2(0)) && Fits(tc, 2) ? 2 : Has(PF::TexCoord3(0)) && Fits(tc, 3) ? 3 : 0;
+    if (tex) {
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(tex, GL_FLOAT, byteStride, data + tc);
+    } else {
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    if (Has(PF::Normal) && Fits(NormalOffset, 3)) {
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, byteStride, data + NormalOffset);
+    } else {
+        glDisableClientState(GL_NORMAL_ARRAY);
+    }
+    const int color = Has(PF::Color4) && Fits(ColorOffset, 4)   ? 4
+                      : Has(PF::Color3) && Fits(ColorOffset, 3) ? 3
+                                                                : 0;
+    if (color) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glEnable(GL_COLOR_MATERIAL);
+        glColorPointer(color, GL_FLOAT, byteStride, data + ColorOffset);
+    } else {
+        glDisableClientState(GL_COLOR_ARRAY);
+    }
+
+    unsigned mode = 0;
+    if (pos && TriangleMode(mode)) {
+        // Only indexes that exist and name an existing vertex are drawn. For a triangle list a bad corner
+        // drops its whole triangle so the others keep their corners together.
+        const size_t count = std::min<size_t>(std::max(IndexCount, 0), Indexes.size());
+        const int32_t vertices = UsableVertexCount();
+        const auto bad = [vertices](int32_t k) { return k < 0 || k >= vertices; };
+        const bool allGood =
+            std::none_of(Indexes.begin(), Indexes.begin() + static_cast<std::ptrdiff_t>(count), bad);
+        const void* indexes = Indexes.data();
+        size_t drawCount = count;
+        if (!allGood) {
+            DrawIndexes.clear();
+            if (mode == GL_TRIANGLES) {
+                for (size_t i = 0; i + 2 < count; i += 3) {
+                    if (bad(Indexes[i]) || bad(Indexes[i + 1]) || bad(Indexes[i + 2])) continue;
+                    for (size_t j = i; j < i + 3; ++j)
+                        DrawIndexes.push_back(static_cast<uint32_t>(Indexes[j]));
+                }
+            } else {
+                for (size_t i = 0; i < count; ++i)
+                    if (!bad(Indexes[i])) DrawIndexes.push_back(static_cast<uint32_t>(Indexes[i]));
+            }
+            indexes = DrawIndexes.data();
+            drawCount = DrawIndexes.size();
+        }
+        if (drawCount > 0) glDrawElements(mode, static_cast<GLsizei>(drawCount), GL_UNSIGNED_INT, indexes);
+    }
+    return CheckGLError("TsgPrimitive.PaintVertexArray") == 0;
+}
+
+//----------------------------------------------------------------------------------------------------------
+// Stored form
+
+void TsgPrimitive::LoadFromStream(TStream& stream, bool withHeader) {
+    if (withHeader) ReadChunkHeader(stream); // not examined
+    Stride = ReadInt32LE(stream);
+    VertexCount = ReadInt32LE(stream);
+    IndexCount = ReadInt32LE(stream);
+    Format = ReadUInt32LE(stream);
+    KeyTime = ReadUInt32LE(stream);
+    if (IndexCount < 0) throw EDemoError("Invalid stored geometry (negative count)");
+    SetFormat(Format); // the stored stride is not trusted
+    const size_t floats = CheckedFloatCount(VertexCount, Stride);
+    // Refuse before allocating: a count the stream cannot back would only end in a short read.
+    const int64_t left = stream.GetSize() - stream.GetPosition();
+    if (left < 0 || static_cast<uint64_t>(left) < floats * 4) throw EDemoError::StreamReadError();
+    SetVertexCount(VertexCount);
+    stream.ReadBuffer(Data.data(), floats * 4);
+    if (!HostIsLittleEndian()) SwapFloatBytes(Data.data(), floats);
+}
+
+bool TsgPrimitive::SaveToStream(TStream& stream, bool withHeader) {
+    TMasterChuncer chuncer(withHeader ? &stream : nullptr);
+    chuncer.BeginChunk(2, 3, 0);
+    WriteInt32LE(stream, Stride);
+    WriteInt32LE(stream, VertexCount);
+    WriteInt32LE(stream, IndexCount);
+    WriteUInt32LE(stream, Format);
+    WriteUInt32LE(stream, KeyTime);
+    // Exactly the floats the counts promise: any Data missing after a format change is written as zeros.
+    const size_t floats = CheckedFloatCount(VertexCount, Stride);
+    std::vector<float> out(floats, 0.0f);
+    std::copy_n(Data.begin(), std::min(floats, Data.size()), out.begin());
+    if (!HostIsLittleEndian()) SwapFloatBytes(out.data(), floats);
+    stream.WriteBuffer(out.data(), floats * 4);
+    chuncer.EndChunk();
+    return true;
+}

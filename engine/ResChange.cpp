@@ -1,0 +1,39 @@
+// The display-mode changer over the platform's temporary mode switch.
+#include "engine/ResChange.h"
+
+namespace {
+
+void Request(TPlatformDisplayMode& mode, int& member, unsigned flag, int value) {
+    member = value;
+    if (value != 0)
+        mode.Fields |= flag;
+    else
+        mode.Fields &= ~flag;
+}
+
+} // namespace
+
+TResChange::~TResChange() {
+    RestoreMode();
+}
+
+void TResChange::SetWidth(int value) {
+    Request(Requested, Requested.Width, DM_PELSWIDTH, value);
+}
+
+void TResChange::SetHeight(int value) {
+    Request(Requested, Requested.Height, DM_PELSHEIGHT, value);
+}
+
+void TResChange::SetBitsPerPixel(int value) {
+    Request(Requested, Requested.BitsPerPixel, DM_BITSPERPEL, value);
+}
+
+void TResChange::Apply() {
+    const TPlatformDisplayMode copy = Requested;
+    ApplyDisplayMode(copy);
+}
+
+void TResChange::RestoreMode() {
+    RestoreDisplayMode();
+}

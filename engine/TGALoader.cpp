@@ -1,0 +1,151 @@
+// The TGA reader and converter. Files are outside input: every size is checked before it is used and no
+// access leaves the buffers it belongs to.
+#include "TGALoader.h"
+
+#include "../platform/DemoError.h"
+#include "../platform/Stream.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+namespace {
+
+constexpr size_t HeaderSize = 18;
+constexpr uint8_t TopLeftOriginBit = 0x20;
+
+void Warn(const std::string& sourceName, const std::string& text) {
+    std::fprintf(stderr, "tga: %s: %s\n", sourceName.c_str(), text.c_str());
+}
+
+int16_t ReadInt16(const uint8_t* p) {
+    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+}
+
+// Why a header cannot be read as one of the supported variants, or empty when it can.
+std::string RefusalReason(const TTGAImage& image) {
+    if (image.IdLength != 0) return "refused, an image ID field is not supported";
+    if (image.ColorMapType != 0) return "refused, colour maps are not supported";
+    if (image.ImageType >= 9 && image.ImageType <= 11)
+        return "refused, run-length compression is not supported";
+    if (image.ImageType != 2 && image.ImageType != 3)
+        return "refused, image type " + std::to_string(image.ImageType) + " is not supported";
+    if (image.Descriptor & TopLeftOriginBit) return "refused, a top-left origin is not supported";
+    if (image.BitsPerPixel != 8 && image.BitsPerPixel != 24 && image.BitsPerPixel != 32)
+        return "refused, " + std::to_string(image.BitsPerPixel) + " bits per pixel are not supported";
+    if (image.Width <= 0 || image.Height <= 0)
+        return "refused, size " + std::to_string(image.Width) + " x " + std::to_string(image.Height) +
+               " is empty";
+    return {};
+}
+
+// Reads until count bytes arrived or the stream has no more; returns the number read.
+size_t ReadAvailable(TStream& stream, uint8_t* buffer, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        const size_t n = stream.Read(buffer + done, count - done);
+        if (n == 0) break;
+        done += n;
+    }
+    return done;
+}
+
+} // namespace
+
+bool PictureByteSize(int32_t width, int32_t height, int bitsPerPixel, int32_t& size) {
+    if (width < 0 || height < 0 || bitsPerPixel < 0) return false;
+    int32_t pixels = 0;
+    if (__builtin_mul_overflow(width, height, &pixels)) return false;
+    return !__builtin_mul_overflow(pixels, static_cast<int32_t>(bitsPerPixel / 8), &size);
+}
+
+//----------------------------------------------------------------------------------------------------------
+// Reading
+
+std::unique_ptr<TTGAImage> ReadTGAStream(TStream& stream, const std::string& sourceName) {
+    uint8_t header[HeaderSize];
+    if (ReadAvailable(stream, header, HeaderSize) != HeaderSize) {
+        Warn(sourceName, "refused, the header is shorter than 18 bytes");
+        return nullptr;
+    }
+
+    auto image = std::make_unique<TTGAImage>();
+    image->IdLength = header[0];
+    image->ColorMapType = header[1];
+    image->ImageType = header[2];
+    std::copy(header + 3, header + 8, image->ColorMapSpec);
+    image->XOrigin = ReadInt16(header + 8);
+    image->YOrigin = ReadInt16(header + 10);
+    image->Width = ReadInt16(header + 12);
+    image->Height = ReadInt16(header + 14);
+    image->BitsPerPixel = header[16];
+    image->Descriptor = header[17];
+
+    const std::string reason = RefusalReason(*image);
+    if (!reason.empty()) {
+        Warn(sourceName, reason);
+        return nullptr;
+    }
+    int32_t size = 0;
+    if (!PictureByteSize(image->Width, image->Height, image->BitsPerPixel, size)) {
+        Warn(sourceName, "refused, size " + std::to_string(image->Width) + " x " +
+                             std::to_string(image->Height) + " at " + std::to_string(image->BitsPerPixel) +
+                             " bits overflows");
+        return nullptr;
+    }
+
+    try {
+        image->Pixels.assign(static_cast<size_t>(size), 0); // a short block keeps zeros, never stale memory
+    } catch (const std::bad_alloc&) {
+        Warn(sourceName, "refused, no memory for " + std::to_string(size) + " bytes of pixels");
+        return nullptr;
+    }
+    const size_t got = ReadAvailable(stream, image->Pixels.data(), image->Pixels.size());
+    if (got < image->Pixels.size()) {
+        Warn(sourceName, "pixel block ends " + std::to_string(image->Pixels.size() - got) +
+                             " bytes early, the rest is filled with zeros");
+    }
+    return image;
+}
+
+std::unique_ptr<TTGAImage> ReadTGAFile(const std::string& fileName) {
+    std::unique_ptr<TFileStream> file;
+    try {
+        file = std::make_unique<TFileStream>(fileName, TFileMode::OpenRead);
+    } catch (const EDemoError&) {
+        return nullptr; // the caller knows which file it asked for and says so
+    }
+    return ReadTGAStream(*file, fileName);
+}
+
+//----------------------------------------------------------------------------------------------------------
+// Conversion
+
+TPixelPicture ConvertTGA(const TTGAImage& image) {
+    TPixelPicture picture;
+    picture.Width = image.Width;
+    picture.Height = image.Height;
+    picture.BitsPerPixel = image.BitsPerPixel;
+
+    int32_t size = 0;
+    if (!PictureByteSize(picture.Width, picture.Height, picture.BitsPerPixel, size)) return picture;
+    picture.Pixels.assign(static_cast<size_t>(size), 0);
+
+    const size_t bytesPerPixel = image.BitsPerPixel / 8;
+    if (bytesPerPixel != 1 && bytesPerPixel != 3 && bytesPerPixel != 4) return picture;
+    // A hand-built image may hold fewer bytes than its header says: convert only what is there.
+    const size_t pixels = std::min(picture.Pixels.size(), image.Pixels.size()) / bytesPerPixel;
+    const uint8_t* in = image.Pixels.data();
+    uint8_t* out = picture.Pixels.data();
+    if (bytesPerPixel == 1) {
+        std::copy(in, in + pixels, out);
+        return picture;
+    }
+    for (size_t i = 0; i < pixels; ++i, in += bytesPerPixel, out += bytesPerPixel) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+        if (bytesPerPixel == 4) out[3] = in[3];
+    }
+    return picture;
+}

@@ -1,0 +1,24 @@
+// The texture-coordinate generation node: object-linear, eye-linear or sphere-map generation per
+// coordinate, eye planes taken relative to an identity matrix.
+#pragma once
+
+#include "Tree.h"
+
+#include <cstdint>
+
+class TsgTextureAutoCoord : public TsgTree {
+public:
+    explicit TsgTextureAutoCoord(int32_t tag = 0) : TsgTree(tag) {}
+
+    void SetModeS(uint8_t code) { ModeS = code; }
+    void SetModeT(uint8_t code) { ModeT = code; }
+    void SetGenS(bool value) { GenS = value; }
+    void SetGenT(bool value) { GenT = value; }
+    bool Action() override;
+
+    // Written directly by users. Mode codes: 0 object linear, 1 eye linear, 2 sphere map, other: no mode.
+    // Planes are (a, b, c) with a fourth coefficient of 0; only s and t pass theirs to GL.
+    bool GenQ = false, GenS = false, GenR = false, GenT = false;
+    uint8_t ModeQ = 0, ModeR = 0, ModeS = 0, ModeT = 0;
+    TsgVector PlaneS, PlaneT, PlaneR, PlaneQ;
+};

@@ -1,0 +1,74 @@
+// The texture environment node: the environment mode and, for the combine modes, the combiner settings.
+#include "TextureEnvironment.h"
+
+#include "GLBinding.h"
+#include "GLError.h"
+
+#include <algorithm>
+
+namespace {
+
+// Environment mode per code; 0 for codes that set no mode.
+GLint ModeValue(uint8_t code) {
+    switch (code) {
+    case 0:
+        return GL_REPLACE;
+    case 1:
+        return GL_DECAL;
+    case 2:
+        return GL_MODULATE;
+    case 3:
+        return GL_BLEND;
+    case 4:
+        return GL_ADD;
+    case 5:
+        return GL_COMBINE_EXT;
+    case 6:
+        return GL_COMBINE4_NV;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+TsgTextureEnvironment::TsgTextureEnvironment(int32_t tag) : TsgTree(tag) {
+    if (GLExtensions.NV_texture_env_combine4)
+        SetCombinerCount(4);
+    else if (GLExtensions.EXT_texture_env_combine)
+        SetCombinerCount(3);
+}
+
+void TsgTextureEnvironment::SetCombinerCount(int32_t count) {
+    CombinerCount = std::max(count, 0);
+    const size_t n = static_cast<size_t>(CombinerCount);
+    for (auto* values : {&Combiners.RGBSources, &Combiners.RGBOperands, &Combiners.AlphaSources,
+                         &Combiners.AlphaOperands})
+        values->resize(n, 0);
+}
+
+bool TsgTextureEnvironment::Action() {
+    CheckGLError("TsgTextureEnvironment.Action");
+    if (const GLint mode = ModeValue(Mode)) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode);
+    if (Mode == 5 || Mode == 6) {
+        const TsgTexCombiners& c = Combiners;
+        // The arrays are public: never index past the shortest of them.
+        const size_t slots = std::min({c.RGBSources.size(), c.RGBOperands.size(), c.AlphaSources.size(),
+                                       c.AlphaOperands.size()});
+        for (size_t i = 0; i < slots; ++i) {
+            const GLenum slot = static_cast<GLenum>(i);
+            glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_EXT + slot, c.RGBSources[i]);
+            glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB_EXT + slot, c.RGBOperands[i]);
+            glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA_EXT + slot, c.AlphaSources[i]);
+            glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA_EXT + slot, c.AlphaOperands[i]);
+        }
+        glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE_EXT, c.RGBScale);
+        glTexEnvi(GL_TEXTURE_ENV, GL_ALPHA_SCALE, c.AlphaScale);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_EXT, c.CombineRGB);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_EXT, c.CombineAlpha);
+    }
+    const bool result = CheckGLError("TsgTextureEnvironment.Action") == 0;
+    TsgTree::Action();
+    CheckGLError("TsgTextureEnvironment.Action");
+    return result;
+}

@@ -1,0 +1,64 @@
+// The parts whose effects live in plug-in libraries: TVosk1 hosts "fxPlug", TQuill1 and TQuill2 share
+// the outside library "vellum". Each loads its library at construction and forwards its calls.
+#pragma once
+
+#include "../runtime/DemoClass.h"
+
+#include <cstdint>
+#include <string>
+
+// Binds a library's entry points by name. A library that cannot be loaded or a missing entry point is
+// reported once, at construction, and the calls that need it are skipped.
+class TPluginHost : public TDemoPartClass {
+public:
+    using TInitEntry = void (*)();
+    using TSignalEntry = void (*)(float);
+    using TPaintEntry = void (*)(int32_t first, float frameDelta, double time);
+
+    void Signal(float value) override;
+
+    void* LibraryHandle = nullptr; // never unloaded
+    TInitEntry InitEntry = nullptr;
+    TSignalEntry SignalEntry = nullptr;
+    TPaintEntry PaintEntry = nullptr;
+
+protected:
+    TPluginHost(const std::string& libraryName, const char* paintEntryName);
+
+    void CallInit();
+    // The library's clear-on-first flag: -1 (all bits set) for the first part of the frame, else 0.
+    void CallPaint(bool first, float frameDelta, double time);
+
+private:
+    void* Resolve(const std::string& libraryName, const char* symbol);
+};
+
+class TVosk1 : public TPluginHost {
+public:
+    TVosk1();
+    void Init(TDemoContext& context) override;
+    void PaintFrame(bool first, float frameDelta, double time) override;
+
+protected:
+    explicit TVosk1(const std::string& libraryName);
+};
+
+class TQuill1 : public TPluginHost {
+public:
+    TQuill1();
+    void Init(TDemoContext& context) override;
+    void PaintFrame(bool first, float frameDelta, double time) override;
+
+protected:
+    explicit TQuill1(const std::string& libraryName);
+};
+
+// Shares TQuill1's library instance and relies on TQuill1's Init having initialised it.
+class TQuill2 : public TPluginHost {
+public:
+    TQuill2();
+    void PaintFrame(bool first, float frameDelta, double time) override;
+
+protected:
+    explicit TQuill2(const std::string& libraryName);
+};

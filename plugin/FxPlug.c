@@ -1,0 +1,117 @@
+/* fxplug: six reflective tubes spinning about the centre, bent along moving spirals, sliding along their
+   axes and carrying bulges on signal. Plain functions over library-wide state; the host calls the three
+   exports with its rendering context current. */
+#include "FxPlug.h"
+
+#include "Tube.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+uint32_t tube_texture = 0;
+float time_ms = 0.0f;
+float bulge_start = -10000.0f;
+float shift_start = -10000.0f;
+int32_t shift_in = 0;
+int32_t shift_out = 0;
+float shift = 5.0f;
+
+/* 4 x 4 RGBA, first row first; sphere-mapped onto the tubes. */
+static const GLubyte tube_texels[4][4][4] = {
+    {{0, 0, 255, 255}, {0, 0, 255, 255}, {0, 0, 0, 255}, {255, 0, 0, 255}},
+    {{0, 0, 0, 255}, {255, 255, 0, 255}, {0, 255, 255, 255}, {0, 255, 0, 255}},
+    {{0, 0, 0, 255}, {255, 255, 0, 255}, {0, 255, 255, 255}, {0, 0, 255, 255}},
+    {{0, 0, 255, 255}, {0, 0, 255, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}},
+};
+
+void fxplug_reset_state(void) {
+    tube_texture = 0;
+    time_ms = 0.0f;
+    bulge_start = -10000.0f;
+    shift_start = -10000.0f;
+    shift_in = 0;
+    shift_out = 0;
+    shift = 5.0f;
+}
+
+static void use_sphere_map(void) {
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+}
+
+/* The texture state set here stays in the host's context on purpose: nothing is saved. */
+void dllinit(void) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    tube_texture = name;
+    glBindTexture(GL_TEXTURE_2D, tube_texture);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    use_sphere_map();
+    gluBuild2DMipmaps(GL_TEXTURE_2D, 4, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, tube_texels);
+    glEnable(GL_TEXTURE_2D);
+}
+
+/* Stamped with the last paint's time: a frame's signals arrive before its paint. */
+void dllsignal(float value) {
+    if (value < 100.0f) {
+        bulge_start = time_ms;
+    } else if (value < 200.0f) {
+        shift_start = time_ms;
+        shift_in = 1;
+        shift_out = 0;
+    } else if (value < 300.0f) {
+        shift_start = time_ms;
+        shift_in = 0;
+        shift_out = 1;
+    }
+}
+
+static void draw_tube(void) {
+    static const vec3 up = {0.0f, 1.0f, 0.0f};
+    sweep_tube(20, 20, tube_path, tube_section, &up);
+}
+
+/* Leaves its projection and model-view in place: the next part sets its own. */
+void dllpaintframe(int32_t first, float frameDelta, double time) {
+    (void)frameDelta;
+    time_ms = (float)(time * 10.0);
+    if (first != 0) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glPushAttrib(0x000FFFFF); /* every attribute group of OpenGL 1.1 */
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(40.0, 4.0 / 3.0, 1.0, 100.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(0.0, -10.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0);
+
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glBindTexture(GL_TEXTURE_2D, tube_texture);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    use_sphere_map();
+
+    glRotatef((float)(time_ms * 0.03), 0.0f, 0.0f, 1.0f);
+    glRotatef((float)(time_ms * 0.05), 1.0f, 0.0f, 0.0f);
+    glRotatef((float)(time_ms * 0.02), 0.0f, 1.0f, 0.0f);
+
+    /* Six copies of one shape along the spun frame's axes: +z, +x, -z, -x, then -y, +y. */
+    glPushMatrix();
+    draw_tube();
+    for (int k = 0; k < 3; ++k) {
+        glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+        draw_tube();
+    }
+    glPopMatrix();
+    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+    draw_tube();
+    glRotatef(180.0f, 1.0f, 0.0f, 0.0f);
+    draw_tube();
+
+    glPopAttrib();
+}

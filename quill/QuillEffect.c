@@ -1,0 +1,178 @@
+/* The "quill" effect: glowing feathers fanned about the centre, their barbs waving; a burst flares them
+   and throws a ring of sparks. Additive lines over a gradient backdrop (drawn only when clearing). */
+#include "Vellum.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <math.h>
+
+#define QUILL_PI 3.14159265f
+#define QUILL_SHAFT_STEPS 40
+#define QUILL_BARBS 56 /* per side */
+#define QUILL_BARB_SEGMENTS 4
+
+typedef struct QuillFrame {
+    float px, py, pz; /* shaft point */
+    float tx, ty;     /* shaft direction in the plane, unit */
+} QuillFrame;
+
+static void quill_shaft(int k, float u, float flare, QuillFrame* f) {
+    const VellumState* s = &vellum_state;
+    const float angle = 2.0f * QUILL_PI * (float)k / (float)s->quillCount + s->anim * 0.15f;
+    const float dx = cosf(angle), dy = sinf(angle);
+    const float length = 2.35f * (1.0f + 0.12f * flare);
+    const float bend = 0.38f * sinf(s->anim * 0.8f + (float)k * 1.7f);
+    const float lift = 0.45f * sinf(s->anim * 0.6f + (float)k * 2.3f);
+    const float along = 0.22f + u * length, side = bend * u * u;
+    f->px = dx * along - dy * side;
+    f->py = dy * along + dx * side;
+    f->pz = lift * u * u;
+    const float ta = length, ts = 2.0f * bend * u;
+    const float tl = sqrtf(ta * ta + ts * ts);
+    f->tx = (dx * ta - dy * ts) / tl;
+    f->ty = (dy * ta + dx * ts) / tl;
+}
+
+/* The vane: narrow at the quill's root, widest past the middle, rounded at the tip. */
+static float quill_vane_width(float u) {
+    const float v = (u - 0.08f) / 0.92f;
+    if (v <= 0.0f || v >= 1.0f) return 0.0f;
+    return 0.58f * powf(sinf(QUILL_PI * v), 0.6f) * (1.0f - 0.35f * u);
+}
+
+static void quill_colour(const VellumPalette* p, float u, float bright, float alpha) {
+    const float r = p->quillBase.r + (p->quillTip.r - p->quillBase.r) * u;
+    const float g = p->quillBase.g + (p->quillTip.g - p->quillBase.g) * u;
+    const float b = p->quillBase.b + (p->quillTip.b - p->quillBase.b) * u;
+    glColor4f(fminf(1.0f, r * bright), fminf(1.0f, g * bright), fminf(1.0f, b * bright), alpha);
+}
+
+static void quill_draw_feather(int k, const VellumPalette* p, float flare, float alphaScale) {
+    const VellumState* s = &vellum_state;
+    QuillFrame f;
+    glBegin(GL_LINES);
+    for (int side = -1; side <= 1; side += 2) {
+        for (int i = 0; i < QUILL_BARBS; ++i) {
+            const float u = ((float)i + 0.5f) / (float)QUILL_BARBS;
+            float width = quill_vane_width(u) * (1.0f + 0.55f * flare);
+            const uint32_t seed = (uint32_t)(k * 1000 + i * 2 + (side > 0));
+            if (vellum_hash(seed) < 0.07f) width *= 0.55f; /* the odd split in the vane */
+            if (width <= 0.0f) continue;
+            quill_shaft(k, u, flare, &f);
+            /* Barbs sweep back towards the tip, wave, and open up when the quill flares. */
+            float angle = 0.85f - 0.45f * flare +
+                          0.13f * sinf(s->anim * 2.3f + u * 9.0f + (float)side + (float)k * 0.7f);
+            float x = f.px, y = f.py, z = f.pz;
+            const float step = width / QUILL_BARB_SEGMENTS;
+            for (int j = 0; j < QUILL_BARB_SEGMENTS; ++j) {
+                const float sx = -f.ty * (float)side, sy = f.tx * (float)side;
+                const float ca = cosf(angle), sa = sinf(angle);
+                const float nx = x + (sx * ca + f.tx * sa) * step;
+                const float ny = y + (sy * ca + f.ty * sa) * step;
+                const float nz = z - 0.02f * step * (float)j;
+                const float a0 = alphaScale * (1.0f - (float)j / QUILL_BARB_SEGMENTS);
+                const float a1 = alphaScale * (1.0f - (float)(j + 1) / QUILL_BARB_SEGMENTS);
+                quill_colour(p, u, 1.0f + flare, a0);
+                glVertex3f(x, y, z);
+                quill_colour(p, u, 1.0f + flare, a1);
+                glVertex3f(nx, ny, nz);
+                x = nx, y = ny, z = nz;
+                angle += 0.12f; /* barbs curl towards the tip */
+            }
+        }
+    }
+    glEnd();
+
+    /* The shaft, whiter than the vane. */
+    glBegin(GL_LINE_STRIP);
+    for (int i = 0; i <= QUILL_SHAFT_STEPS; ++i) {
+        const float u = (float)i / QUILL_SHAFT_STEPS;
+        quill_shaft(k, u, flare, &f);
+        glColor4f(1.0f, 1.0f, 0.95f, alphaScale * (0.9f - 0.6f * u));
+        glVertex3f(f.px, f.py, f.pz);
+    }
+    glEnd();
+}
+
+static void quill_backdrop(const VellumPalette* p) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_BLEND);
+    glBegin(GL_QUADS);
+    glColor3f(p->backBottom.r, p->backBottom.g, p->backBottom.b);
+    glVertex2f(0.0f, 0.0f);
+    glVertex2f(1.0f, 0.0f);
+    glColor3f(p->backTop.r, p->backTop.g, p->backTop.b);
+    glVertex2f(1.0f, 1.0f);
+    glVertex2f(0.0f, 1.0f);
+    glEnd();
+    glEnable(GL_BLEND);
+}
+
+static void quill_core(const VellumPalette* p, float flare) {
+    const float radius = 0.9f + 0.8f * flare;
+    glBegin(GL_TRIANGLE_FAN);
+    glColor4f(p->glow.r, p->glow.g, p->glow.b, 0.45f + 0.4f * fminf(flare, 1.0f));
+    glVertex3f(0.0f, 0.0f, 0.0f);
+    glColor4f(p->glow.r, p->glow.g, p->glow.b, 0.0f);
+    for (int i = 0; i <= 48; ++i) {
+        const float a = 2.0f * QUILL_PI * (float)i / 48.0f;
+        glVertex3f(radius * cosf(a), radius * sinf(a), 0.0f);
+    }
+    glEnd();
+}
+
+static void quill_sparks(const VellumPalette* p) {
+    const VellumState* s = &vellum_state;
+    const float age = s->anim - s->burstStart;
+    if (age < 0.0f || age > 3.0f || s->burstStrength <= 0.0f) return;
+    const float fade = fminf(1.0f, s->burstStrength) * expf(-age * 1.6f);
+    glPointSize(3.0f);
+    glBegin(GL_POINTS);
+    for (int i = 0; i < VELLUM_SPARKS; ++i) {
+        const float r = 0.3f + age * s->sparkSpeed[i] * 1.6f * (0.5f + 0.5f * s->burstStrength);
+        const float a = s->sparkAngle[i] + age * 0.6f; /* a slow swirl */
+        const float twinkle = 0.6f + 0.4f * sinf(age * 20.0f + (float)i);
+        glColor4f(fminf(1.0f, p->glow.r + 0.3f), fminf(1.0f, p->glow.g + 0.3f), fminf(1.0f, p->glow.b + 0.3f),
+                  fade * twinkle);
+        glVertex3f(r * cosf(a), r * sinf(a), 0.1f * sinf(a * 3.0f));
+    }
+    glEnd();
+}
+
+void quill_paint(int32_t first) {
+    const VellumState* s = &vellum_state;
+    VellumPalette p;
+    vellum_palette(&p);
+    vellum_begin(first, &p.backBottom);
+    if (first != 0) quill_backdrop(&p);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, 4.0 / 3.0, 0.5, 50.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(0.0, 0.0, 6.2, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    glRotatef(22.0f * sinf(s->anim * 0.31f), 1.0f, 0.0f, 0.0f);
+    glRotatef(14.0f * sinf(s->anim * 0.23f + 1.0f), 0.0f, 1.0f, 0.0f);
+
+    const float age = s->anim - s->burstStart;
+    const float flare = age >= 0.0f ? s->burstStrength * expf(-age * 2.2f) : 0.0f;
+
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_POINT_SMOOTH);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    quill_core(&p, flare);
+    /* A wide faint pass for the glow, then the fine lines. */
+    glLineWidth(4.0f);
+    for (int k = 0; k < s->quillCount; ++k) quill_draw_feather(k, &p, flare, 0.07f);
+    glLineWidth(1.2f);
+    for (int k = 0; k < s->quillCount; ++k) quill_draw_feather(k, &p, flare, 0.55f);
+    quill_sparks(&p);
+
+    vellum_end();
+}

@@ -1,0 +1,60 @@
+// The demo program: start-up, the frame loop locked to the music, shut-down.
+#pragma once
+
+#include "DemoClass.h"
+#include "PartRegistry.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class TForm1;
+class TMusicStream;
+class TMp3SyncTokenizer;
+class TTiming;
+class TsgOpengl;
+class TsgCanvas;
+class TPlatformWindow;
+
+using TPartRegistrar = std::function<void(TPartRegistry&)>;
+
+// The file names and marks the demo is built around.
+extern const char* const kMusicFileName;
+extern const char* const kSyncFileName;
+extern const char* const kScreenshotFileName;
+constexpr uint32_t kSilenceMark = 21505416; // music byte position past which all volumes go to 0
+constexpr uint32_t kEndMark = 21805416;     // past which nothing is drawn any more
+// The pixel-format preference keys, least significant first.
+extern const std::vector<uint8_t> kDemoPixelFormatKeys;
+
+// Start-up pieces the demo and the capture tool share.
+std::unique_ptr<TsgOpengl> CreateDemoDevice(TPlatformWindow& window);
+std::unique_ptr<TsgCanvas> CreateSceneCanvas(TPlatformWindow& window);
+// Registers the parts and runs every part's Init in registration order.
+void CreateAndInitParts(TPartRegistry& registry, const TPartRegistrar& registerParts, TDemoContext& context);
+
+class TDemoDriver {
+public:
+    explicit TDemoDriver(TPartRegistrar registerParts);
+    ~TDemoDriver();
+
+    // The whole run. Returns the process exit code: 0 after Escape, 1 after a program-ending error
+    // (reported on stderr and in a message box, with the shut-down done).
+    int Run();
+
+private:
+    void StartUp();
+    void Loop();
+    void ShutDown();
+
+    TPartRegistrar RegisterParts;
+    std::unique_ptr<TForm1> Form;
+    bool AudioOpen = false;
+    std::unique_ptr<TMusicStream> MusicStream;
+    std::unique_ptr<TMp3SyncTokenizer> SyncLoader;
+    std::unique_ptr<TTiming> Clock;
+    std::unique_ptr<TsgOpengl> Device;
+    std::unique_ptr<TsgCanvas> SceneCanvas;
+    TDemoContext Context;
+    TPartRegistry PartRegistry;
+};

@@ -1,0 +1,34 @@
+// The demo clock: current time and frame delta in centiseconds, from the music position or a counter.
+#pragma once
+
+#include <cstdint>
+
+class TMusicStream;
+
+class TTiming {
+public:
+    TTiming();
+    virtual ~TTiming() = default;
+
+    void SetCounterMode(bool flag) { UseCounter = flag; }
+    void SetStream(TMusicStream* stream) { Stream = stream; }
+    void ResetTime() { Time = 0.0; }
+    void Update();
+
+    virtual float GetFrameDelta() { return FrameDelta; }
+    virtual double GetTime() { return Time; }
+
+    // Bytes of decoded music per centisecond (44100 Hz, stereo, 16-bit).
+    static constexpr double kBytesPerCentisecond = 1764.0;
+
+protected:
+    // The counter source; tests replace it.
+    virtual int64_t ReadCounter();
+
+    bool UseCounter = false;
+    int64_t LastSample = 0;
+    int64_t Frequency = 0;
+    float FrameDelta = 0.0f;
+    double Time = 0.0;
+    TMusicStream* Stream = nullptr;
+};

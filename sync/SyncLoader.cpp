@@ -1,0 +1,237 @@
+// The sync script loader: one reading loop per block, with brace depth counted after each keyword's action.
+#include "SyncLoader.h"
+
+#include "platform/Stream.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+const char* const Keywords[] = {"*CHANNELS", "*CHANNEL", "*DOT",  "*FRAME", "*QUANTITY", "*VALUE",
+                                "*PARTS",    "*PART",    "*START", "*STOP", "*NAME"};
+
+bool IsKeyword(const std::string& text) {
+    for (const char* keyword : Keywords) {
+        if (text == keyword) return true;
+    }
+    return false;
+}
+
+// Event values are whole numbers held as 32-bit floats; beyond the float range they become infinite.
+float RoundToFloat(double value) {
+    double rounded = RoundHalfEven(value);
+    if (rounded > FLT_MAX) return INFINITY;
+    if (rounded < -FLT_MAX) return -INFINITY;
+    return static_cast<float>(rounded);
+}
+
+} // namespace
+
+TMp3SyncTokenizer::TMp3SyncTokenizer(TSyncLoadObserver* observer) : Observer(observer) {
+    WordChars(':', ':');
+    WordChars('*', '*');
+    WordChars('_', '_');
+    EolIsSignificant = true;
+}
+
+TMp3SyncTokenizer::TMp3SyncTokenizer(const std::string& fileName, TSyncLoadObserver* observer)
+    : TMp3SyncTokenizer(observer) {
+    FileStream = std::make_unique<TFileStream>(fileName, TFileMode::OpenRead);
+    Load(*FileStream);
+    FileStream.reset();
+}
+
+TMp3SyncTokenizer::TMp3SyncTokenizer(TStream& stream, TSyncLoadObserver* observer)
+    : TMp3SyncTokenizer(observer) {
+    Load(stream);
+}
+
+TMp3SyncTokenizer::~TMp3SyncTokenizer() = default;
+
+void TMp3SyncTokenizer::Load(TStream& stream) {
+    SetStream(&stream);
+    Parse();
+    SetStream(nullptr);
+}
+
+//----------------------------------------------------------------------------------------------------------
+// The block loop shared by every reader
+
+template <typename Keywords>
+void TMp3SyncTokenizer::ReadBlock(const char* keyword, bool topLevel, Keywords keywords) {
+    int depth = 0;
+    int openLine = topLevel ? 1 : GetTokenLine();
+    for (;;) {
+        bool repeated = PushedBack;
+        int kind = NextToken();
+        if (kind == TokenEof || depth < 0) {
+            if (Observer) {
+                Observer->BlockEnded(keyword, openLine, GetTokenLine(),
+                                     kind == TokenEof ? TSyncBlockEnd::EndOfFile : TSyncBlockEnd::EarlyBrace,
+                                     depth);
+            }
+            return;
+        }
+        int line = GetTokenLine();
+        if (!keywords() && Observer && !repeated && (kind == TokenWord || kind == TokenQuoted) &&
+            IsKeyword(StringValue)) {
+            Observer->KeywordIgnored(StringValue, line, keyword);
+        }
+        // Counted after the action, so a brace read in a value's place still counts.
+        if (CharText == "{") {
+            ++depth;
+        } else if (CharText == "}") {
+            --depth;
+            if (!topLevel && depth == 0) {
+                CharText.clear(); // consumed here, so the enclosing block does not count it
+                if (Observer) {
+                    Observer->BlockEnded(keyword, openLine, line,
+                                         PushedBack ? TSyncBlockEnd::PartsKeyword : TSyncBlockEnd::Closed, 0);
+                }
+                return;
+            }
+        }
+    }
+}
+
+double TMp3SyncTokenizer::ReadValue(const char* keyword) {
+    int line = GetTokenLine();
+    if (NextToken() != TokenNumber && Observer) Observer->ValueMissing(keyword, line, NumberValue);
+    return NumberValue;
+}
+
+int32_t TMp3SyncTokenizer::ReadQuantity() {
+    int line = GetTokenLine();
+    double requested = ReadValue("*QUANTITY");
+    int32_t count = RoundToInt32(requested);
+    int32_t stored = count < 0 ? 0 : count > MaxQuantity ? MaxQuantity : count;
+    if ((stored != count || std::isnan(requested)) && Observer) Observer->QuantityLimited(line, requested, stored);
+    return stored;
+}
+
+//----------------------------------------------------------------------------------------------------------
+// The readers, nested as the script nests
+
+void TMp3SyncTokenizer::Parse() {
+    ReadBlock("", true, [this] {
+        bool acted = false;
+        if (StringValue == "*CHANNELS") {
+            ParseChannels();
+            acted = true;
+        }
+        // Tested on what the channel list left behind: a "*PARTS" that closed it starts the part list.
+        if (StringValue == "*PARTS") {
+            ParseParts();
+            acted = true;
+        }
+        return acted;
+    });
+}
+
+void TMp3SyncTokenizer::ParseChannels() {
+    ReadBlock("*CHANNELS", false, [this] {
+        if (StringValue == "*CHANNEL") {
+            ParseChannel();
+            return true;
+        }
+        if (StringValue == "*PARTS") {
+            // Closes the list however deep it is: the token comes round again until the depth reaches 0.
+            PushBack();
+            CharText = "}";
+            return true;
+        }
+        return false;
+    });
+}
+
+void TMp3SyncTokenizer::ParseChannel() {
+    Demo.Channels.emplace_back();
+    if (Observer) Observer->ChannelAdded(static_cast<int>(Demo.Channels.size()) - 1, GetTokenLine());
+    ReadBlock("*CHANNEL", false, [this] {
+        if (StringValue != "*DOT") return false;
+        ParseDot();
+        return true;
+    });
+}
+
+void TMp3SyncTokenizer::ParseDot() {
+    TSyncDot dot;
+    int line = GetTokenLine();
+    ReadBlock("*DOT", false, [this, &dot] {
+        if (StringValue == "*FRAME") {
+            dot.Time = ReadValue("*FRAME");
+        } else if (StringValue == "*QUANTITY") {
+            dot.SetQuantity(ReadQuantity());
+        } else if (StringValue == "*VALUE") {
+            int valueLine = GetTokenLine();
+            int32_t index = RoundToInt32(ReadValue("*VALUE"));
+            double value = ReadValue("*VALUE");
+            if (index >= 1 && index <= dot.Quantity) {
+                dot.Values[static_cast<size_t>(index) - 1] = RoundToFloat(value);
+            } else if (Observer) {
+                Observer->IndexIgnored("*VALUE", valueLine, index, dot.Quantity);
+            }
+        } else {
+            return false;
+        }
+        return true;
+    });
+    std::vector<TSyncDot>& dots = Demo.Channels.back().Dots;
+    dots.push_back(std::move(dot));
+    if (Observer) {
+        Observer->DotAdded(static_cast<int>(Demo.Channels.size()) - 1, static_cast<int>(dots.size()) - 1, line);
+    }
+}
+
+void TMp3SyncTokenizer::ParseParts() {
+    ReadBlock("*PARTS", false, [this] {
+        if (StringValue != "*PART") return false;
+        ParsePart();
+        return true;
+    });
+}
+
+void TMp3SyncTokenizer::ParsePart() {
+    TPart part;
+    int line = GetTokenLine();
+    ReadBlock("*PART", false, [this, &part] {
+        if (StringValue == "*START") {
+            part.Start = ReadValue("*START");
+        } else if (StringValue == "*STOP") {
+            part.Stop = ReadValue("*STOP");
+        } else if (StringValue == "*NAME") {
+            int nameLine = GetTokenLine();
+            int kind = NextToken();
+            part.Name = StringValue; // empty unless a word or quoted string was read
+            if (kind != TokenWord && kind != TokenQuoted && Observer) Observer->ValueMissing("*NAME", nameLine, 0.0);
+        } else if (StringValue == "*CHANNELS") {
+            ParsePartChannels(part);
+        } else {
+            return false;
+        }
+        return true;
+    });
+    Demo.Parts.push_back(std::move(part));
+    if (Observer) Observer->PartAdded(static_cast<int>(Demo.Parts.size()) - 1, line);
+}
+
+void TMp3SyncTokenizer::ParsePartChannels(TPart& part) {
+    ReadBlock("*CHANNELS", false, [this, &part] {
+        if (StringValue == "*QUANTITY") {
+            part.SetChannelCount(ReadQuantity());
+        } else if (StringValue == "*CHANNEL") {
+            int slotLine = GetTokenLine();
+            int32_t slot = RoundToInt32(ReadValue("*CHANNEL"));
+            int32_t channel = RoundToInt32(ReadValue("*CHANNEL"));
+            if (slot >= 1 && slot <= part.ChannelCount) {
+                part.ChannelNumbers[static_cast<size_t>(slot) - 1] = channel;
+            } else if (Observer) {
+                Observer->IndexIgnored("*CHANNEL", slotLine, slot, part.ChannelCount);
+            }
+        } else {
+            return false;
+        }
+        return true;
+    });
+}

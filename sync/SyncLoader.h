@@ -1,0 +1,87 @@
+// TMp3SyncTokenizer: reads a whole sync script into a TSyncDemo at construction, plus the observer
+// through which tools watch the reading without changing it.
+#pragma once
+
+#include "SyncModel.h"
+#include "Tokenizers.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class TStream;
+class TFileStream;
+
+// How a block's reading ended.
+enum class TSyncBlockEnd {
+    Closed,      // at the brace that matched its first "{"
+    EndOfFile,   // the file ended inside it
+    EarlyBrace,  // a "}" before any "{" took its depth below 0; it ended one token later
+    PartsKeyword // (channel list only) closed by "*PARTS"
+};
+
+// Told what the loader does as it reads. Every hook defaults to nothing; the loader reads the same with
+// or without an observer. Lines are 1-based; a block's line is the line of the keyword that opened it.
+class TSyncLoadObserver {
+public:
+    virtual ~TSyncLoadObserver() = default;
+
+    // keyword is "" for the top level.
+    virtual void BlockEnded(const char* keyword, int openLine, int endLine, TSyncBlockEnd how, int depth) {
+        (void)keyword, (void)openLine, (void)endLine, (void)how, (void)depth;
+    }
+    virtual void ChannelAdded(int channelIndex, int line) { (void)channelIndex, (void)line; }
+    virtual void DotAdded(int channelIndex, int dotIndex, int line) { (void)channelIndex, (void)dotIndex, (void)line; }
+    virtual void PartAdded(int partIndex, int line) { (void)partIndex, (void)line; }
+    // A "*VALUE" or "*CHANNEL" entry whose index lies outside 1..count was dropped.
+    virtual void IndexIgnored(const char* keyword, int line, int32_t index, int32_t count) {
+        (void)keyword, (void)line, (void)index, (void)count;
+    }
+    // A "*QUANTITY" outside 0..TMp3SyncTokenizer::MaxQuantity was stored as the nearest bound.
+    virtual void QuantityLimited(int line, double requested, int32_t stored) {
+        (void)line, (void)requested, (void)stored;
+    }
+    // The token in a value's place was not a number (the last number read was used) or, for "*NAME",
+    // not a word or quoted string (the name is empty).
+    virtual void ValueMissing(const char* keyword, int line, double used) { (void)keyword, (void)line, (void)used; }
+    // A keyword in a block that does not recognise it.
+    virtual void KeywordIgnored(const std::string& keyword, int line, const char* block) {
+        (void)keyword, (void)line, (void)block;
+    }
+};
+
+class TMp3SyncTokenizer : public TStreamTokenizer {
+public:
+    // Larger counts are stored as this; no script needs more values per dot or channels per part.
+    static constexpr int32_t MaxQuantity = 65536;
+
+    // Opens and reads the file; one that cannot be opened raises "Cannot open file %s".
+    explicit TMp3SyncTokenizer(const std::string& fileName, TSyncLoadObserver* observer = nullptr);
+    // Reads the script from the stream's current position to its end; the stream is not owned.
+    explicit TMp3SyncTokenizer(TStream& stream, TSyncLoadObserver* observer = nullptr);
+    ~TMp3SyncTokenizer() override;
+
+    TSyncDemo& GetDemo() { return Demo; }
+    const TSyncDemo& GetDemo() const { return Demo; }
+
+    TSyncDemo Demo;
+
+private:
+    explicit TMp3SyncTokenizer(TSyncLoadObserver* observer);
+    void Load(TStream& stream);
+
+    template <typename Keywords> void ReadBlock(const char* keyword, bool topLevel, Keywords keywords);
+    void Parse();
+    void ParseChannels();
+    void ParseChannel();
+    void ParseDot();
+    void ParseParts();
+    void ParsePart();
+    void ParsePartChannels(TPart& part);
+
+    double ReadValue(const char* keyword);
+    int32_t ReadQuantity();
+
+    std::unique_ptr<TFileStream> FileStream; // open only while loading
+    TSyncLoadObserver* Observer = nullptr;
+};

@@ -1,0 +1,40 @@
+// The sync model's lists and its time queries: linear scans, as the script is small.
+#include "SyncModel.h"
+
+#include "platform/DemoError.h"
+
+void TSyncDot::SetQuantity(int32_t n) {
+    Quantity = n < 0 ? 0 : n;
+    Values.resize(static_cast<size_t>(Quantity), 0.0f);
+}
+
+void TPart::SetChannelCount(int32_t n) {
+    ChannelCount = n < 0 ? 0 : n;
+    ChannelNumbers.resize(static_cast<size_t>(ChannelCount), 0);
+}
+
+bool TSyncDemo::IsPartActive(int index, double time) const {
+    if (index < 0 || static_cast<size_t>(index) >= Parts.size()) throw EDemoError::ListIndexOutOfBounds(index);
+    const TPart& part = Parts[static_cast<size_t>(index)];
+    return time > part.Start && time < part.Stop;
+}
+
+bool TSyncDemo::FindDot(int channelIndex, const TSyncDot*& dot, double from, double to) const {
+    if (channelIndex < 0 || static_cast<size_t>(channelIndex) >= Channels.size()) {
+        throw EDemoError::ListIndexOutOfBounds(channelIndex);
+    }
+    for (const TSyncDot& candidate : Channels[static_cast<size_t>(channelIndex)].Dots) {
+        if (from <= candidate.Time && candidate.Time <= to) {
+            dot = &candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TSyncDemo::FindDot(int channelIndex, TSyncDot*& dot, double from, double to) {
+    const TSyncDot* found = nullptr;
+    if (!static_cast<const TSyncDemo*>(this)->FindDot(channelIndex, found, from, to)) return false;
+    dot = const_cast<TSyncDot*>(found);
+    return true;
+}

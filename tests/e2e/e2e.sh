@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# One end-to-end scenario of the real program, run inside an X server (xvfb-run) with silent audio.
+# Usage: e2e.sh <scenario> <run-dir>
+set -euo pipefail
+scenario=$1
+run_dir=$2
+work=$(mktemp -d /tmp/vellum-e2e-XXXXXX)
+trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT
+cd "$work"
+export SDL_AUDIODRIVER=dummy
+
+# Ten seconds of a quiet tone as the music, and a script with a dot in the first second.
+python3 - <<'PY'
+import math, struct
+with open("music.raw", "wb") as f:
+    for i in range(44100 * 10):
+        s = int(3000 * math.sin(2 * math.pi * 220 * i / 44100))
+        f.write(struct.pack("<hh", s, s))
+PY
+lame --quiet -r -s 44.1 --bitwidth 16 --signed --little-endian -m s -b 192 music.raw \
+  "Mona Vesper - Paper Kite - CD Version.mp3"
+cat > sync.nsk <<'NSK'
+*CHANNELS {
+*CHANNEL {
+*DOT { *FRAME 50 *QUANTITY 1 *VALUE 1 300 }
+}
+}
+*PARTS {
+*PART { *NAME Back1 *START 0 *STOP 6000 *CHANNELS { *QUANTITY 1 *CHANNEL 1 1 } }
+}
+NSK
+
+fail() { echo "e2e $scenario: $*" >&2; exit 1; }
+mode() { xrandr 2>/dev/null | grep -o 'current [0-9]* x [0-9]*' || echo "no randr"; }
+
+start() {
+  "$run_dir/vellum_2" >out.txt 2>err.txt &
+  pid=$!
+  xdotool search --sync --onlyvisible --name '^Form1$' >/dev/null 2>&1 &
+  local finder=$!
+  for _ in $(seq 100); do
+    kill -0 $finder 2>/dev/null || break
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+  done
+  kill $finder 2>/dev/null || true
+  kill -0 $pid 2>/dev/null || { cat err.txt >&2; fail "the program ended before showing its window"; }
+  window=$(xdotool search --onlyvisible --name '^Form1$' | head -n 1)
+  [ -n "$window" ] || fail "no visible window"
+}
+
+# Waits up to $1 seconds for the program to end; prints its exit code.
+wait_exit() {
+  local deadline=$(( $(date +%s%N) + $1 * 1000000000 ))
+  while kill -0 $pid 2>/dev/null; do
+    [ "$(date +%s%N)" -lt $deadline ] || { fail "still running after $1 s"; }
+    sleep 0.05
+  done
+  local code=0
+  wait $pid || code=$?
+  echo $code
+}
+
+case $scenario in
+escape)
+  before=$(mode)
+  start
+  sleep 0.5
+  xdotool windowactivate --sync "$window" key Escape 2>/dev/null || xdotool key Escape
+  code=$(wait_exit 2)
+  [ "$code" -eq 0 ] || { cat err.txt >&2; fail "exit code $code after Escape"; }
+  [ "$(mode)" = "$before" ] || fail "display mode not restored: $before -> $(mode)"
+  ;;
+missing-script)
+  rm sync.nsk
+  "$run_dir/vellum_2" >out.txt 2>err.txt && fail "exited 0 without sync.nsk" || true
+  grep -q "Cannot open file sync.nsk" err.txt || { cat err.txt >&2; fail "no 'Cannot open file sync.nsk' on stderr"; }
+  ;;
+screenshot)
+  start
+  sleep 0.5
+  xdotool windowactivate --sync "$window" key F12 2>/dev/null || xdotool key F12
+  for _ in $(seq 50); do [ -s bmp1.bmp ] && break; sleep 0.1; done
+  xdotool key Escape
+  code=$(wait_exit 2)
+  [ "$code" -eq 0 ] || fail "exit code $code"
+  [ -s bmp1.bmp ] || fail "no screenshot written"
+  python3 - <<'PY' || fail "screenshot is not an 800 x 600 32-bit BMP"
+import struct
+data = open("bmp1.bmp", "rb").read()
+assert data[:2] == b"BM"
+width, height, planes, bits = struct.unpack_from("<iiHH", data, 18)
+assert (width, height, bits) == (800, 600, 32), (width, height, bits)
+PY
+  ;;
+*) fail "unknown scenario" ;;
+esac
+echo "e2e $scenario: ok"

@@ -1,0 +1,197 @@
+// Tests of the TGA reader and converter: depths and byte orders, sizes, short blocks and refused variants.
+#include "TgaFixture.h"
+
+#include "engine/TGALoader.h"
+#include "platform/Stream.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using testing::HasSubstr;
+
+namespace {
+
+std::unique_ptr<TTGAImage> ReadBytes(const std::vector<uint8_t>& bytes, const std::string& name = "fixture") {
+    TMemoryStream stream(bytes.data(), bytes.size());
+    return ReadTGAStream(stream, name);
+}
+
+} // namespace
+
+//----------------------------------------------------------------------------------------------------------
+// Depths and byte orders
+
+TEST(TgaLoader, ReadsEachDepthAndConvertsToRedGreenBlue) {
+    struct Case {
+        int bits;
+        std::vector<uint8_t> stored;    // two pixels as in the file
+        std::vector<uint8_t> converted; // the same two pixels after conversion
+    };
+    const Case cases[] = {
+        {8, {10, 20}, {10, 20}},
+        {24, {10, 20, 30, 1, 2, 3}, {30, 20, 10, 3, 2, 1}},
+        {32, {10, 20, 30, 40, 1, 2, 3, 4}, {30, 20, 10, 40, 3, 2, 1, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bits);
+        auto image = ReadBytes(TgaBytes(2, 1, c.bits, c.stored));
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->Width, 2);
+        EXPECT_EQ(image->Height, 1);
+        EXPECT_EQ(image->Pixels, c.stored);
+        const TPixelPicture picture = ConvertTGA(*image);
+        EXPECT_EQ(picture.Width, 2);
+        EXPECT_EQ(picture.Height, 1);
+        EXPECT_EQ(picture.BitsPerPixel, c.bits);
+        EXPECT_EQ(picture.Pixels, c.converted);
+    }
+}
+
+TEST(TgaLoader, ReadsNothingPastThePixelBlock) {
+    std::vector<uint8_t> bytes = TgaBytes(1, 2, 24, {1, 2, 3, 4, 5, 6});
+    const size_t blockEnd = bytes.size();
+    bytes.insert(bytes.end(), 26, 0xEE); // a footer as newer files carry
+    TMemoryStream stream(bytes.data(), bytes.size());
+    auto image = ReadTGAStream(stream);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(stream.GetPosition(), static_cast<int64_t>(blockEnd));
+    EXPECT_EQ(image->Pixels.size(), 6u);
+}
+
+TEST(TgaLoader, ConversionCoversExactlyWidthTimesHeightPixels) {
+    // Hand-built images whose buffers disagree with their sizes: the picture always has Width x Height
+    // pixels; surplus input is ignored and missing input comes out zero (ASan catches any overread).
+    struct Case {
+        int bits;
+        size_t bufferBytes;
+    };
+    const Case cases[] = {{8, 6 + 5}, {24, 18 + 7}, {32, 24 + 9}, {8, 3}, {24, 7}, {32, 10}, {24, 0}, {16, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.bufferBytes << " bytes");
+        TTGAImage image;
+        image.Width = 3;
+        image.Height = 2;
+        image.BitsPerPixel = static_cast<uint8_t>(c.bits);
+        image.Pixels.assign(c.bufferBytes, 0x5A);
+        const TPixelPicture picture = ConvertTGA(image);
+        const size_t expected = size_t(3 * 2 * (c.bits / 8));
+        ASSERT_EQ(picture.Pixels.size(), expected);
+        const size_t bytesPerPixel = size_t(c.bits / 8);
+        const size_t converted = c.bits == 16 ? 0 : std::min(expected, c.bufferBytes) / bytesPerPixel;
+        for (size_t i = 0; i < expected; ++i)
+            EXPECT_EQ(picture.Pixels[i], i < converted * bytesPerPixel ? 0x5A : 0) << "byte " << i;
+    }
+}
+
+//----------------------------------------------------------------------------------------------------------
+// Sizes, short blocks and refusals
+
+TEST(TgaLoader, ShortPixelBlockIsZeroFilledWithAWarning) {
+    const std::vector<uint8_t> bytes = TgaBytes(2, 2, 24, {1, 2, 3, 4, 5}); // 12 bytes promised, 5 stored
+    testing::internal::CaptureStderr();
+    auto image = ReadBytes(bytes, "short.tga");
+    const std::string warning = testing::internal::GetCapturedStderr();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->Pixels, (std::vector<uint8_t>{1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_THAT(warning, HasSubstr("tga: short.tga: pixel block ends 7 bytes early"));
+}
+
+TEST(TgaLoader, RefusesEveryUnsupportedVariantNamingTheReason) {
+    struct Case {
+        const char* what;
+        size_t offset; // header byte to overwrite
+        std::vector<uint8_t> value;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"image ID field", 0, {4}, "image ID field"},
+        {"colour map", 1, {1}, "colour maps"},
+        {"colour-mapped type", 2, {1}, "image type 1"},
+        {"run-length true colour", 2, {10}, "run-length compression"},
+        {"run-length grey", 2, {11}, "run-length compression"},
+        {"no image data", 2, {0}, "image type 0"},
+        {"top-left origin", 17, {0x20}, "top-left origin"},
+        {"16 bits", 16, {16}, "16 bits per pixel"},
+        {"0 bits", 16, {0}, "0 bits per pixel"},
+        {"zero width", 12, {0, 0}, "size 0 x 2"},
+        {"zero height", 14, {0, 0}, "size 2 x 0"},
+        {"width -1 (signed 16 bits)", 12, {0xFF, 0xFF}, "size -1 x 2"},
+        {"height -32768 (signed 16 bits)", 14, {0x00, 0x80}, "size 2 x -32768"},
+        {"size overflows", 12, {0xFF, 0x7F, 0xFF, 0x7F}, "size 32767 x 32767 at 24 bits overflows"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = SolidTgaBytes(2, 2, 24, 1, 2, 3);
+        std::copy(c.value.begin(), c.value.end(), bytes.begin() + static_cast<std::ptrdiff_t>(c.offset));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ReadBytes(bytes, "odd.tga"), nullptr);
+        const std::string warning = testing::internal::GetCapturedStderr();
+        EXPECT_THAT(warning, HasSubstr("tga: odd.tga: refused"));
+        EXPECT_THAT(warning, HasSubstr(c.reason));
+        EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 1);
+    }
+}
+
+TEST(TgaLoader, SizesAreSignedSixteenBitLittleEndian) {
+    struct Case {
+        uint8_t low, high;
+        int16_t width;
+    };
+    const Case cases[] = {{0x03, 0x00, 3}, {0x00, 0x01, 256}, {0x01, 0x01, 257}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        std::vector<uint8_t> bytes = TgaBytes(1, 1, 8, std::vector<uint8_t>(size_t(c.width), 7));
+        bytes[12] = c.low;
+        bytes[13] = c.high;
+        auto image = ReadBytes(bytes);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->Width, c.width);
+        EXPECT_EQ(image->Pixels.size(), size_t(c.width));
+    }
+}
+
+TEST(TgaLoader, PictureByteSizeChecksOverflow) {
+    struct Case {
+        int32_t width, height;
+        int bits;
+        bool fits;
+        int32_t size;
+    };
+    const Case cases[] = {
+        {512, 256, 24, true, 393216},   {32767, 32767, 8, true, 1073676289}, {32767, 32767, 24, false, 0},
+        {65536, 32768, 8, false, 0},    {46341, 46341, 8, false, 0},         {-1, 4, 8, false, 0},
+        {0, 1000, 32, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " x " << c.bits);
+        int32_t size = 0;
+        EXPECT_EQ(PictureByteSize(c.width, c.height, c.bits, size), c.fits);
+        if (c.fits) {
+            EXPECT_EQ(size, c.size);
+        }
+    }
+}
+
+//----------------------------------------------------------------------------------------------------------
+// Files
+
+TEST(TgaLoader, ReadsFilesAndGivesNothingForMissingOrTruncatedOnes) {
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "vellum_tga_files";
+    std::filesystem::create_directories(dir);
+    const std::string good = (dir / "good.tga").string();
+    const std::string truncated = (dir / "truncated.tga").string();
+    WriteBytes(good, SolidTgaBytes(3, 1, 32, 9, 8, 7, 6));
+    WriteBytes(truncated, std::vector<uint8_t>(10, 0));
+
+    auto image = ReadTGAFile(good);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(ConvertTGA(*image).Pixels, (std::vector<uint8_t>{9, 8, 7, 6, 9, 8, 7, 6, 9, 8, 7, 6}));
+
+    EXPECT_EQ(ReadTGAFile((dir / "missing.tga").string()), nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadTGAFile(truncated), nullptr);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("truncated.tga: refused, the header is shorter"));
+    std::filesystem::remove_all(dir);
+}

@@ -1,0 +1,127 @@
+// fxplug's entry points on a real offscreen context: the texture dllinit leaves bound, the triangles one
+// paint sends, the clear on the first-frame flag and the matrices the paint leaves behind.
+#include "FxPlug.h"
+
+#include "tests/support/GLTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+class FxPlugGLTest : public ::testing::Test {
+protected:
+    void SetUp() override { fxplug_reset_state(); }
+    void TearDown() override {
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        fxplug_reset_state();
+    }
+
+    TGLTestContext Gl;
+};
+
+TEST_F(FxPlugGLTest, InitLeavesTheSphereMappedTextureBound) {
+    dllinit();
+    ASSERT_NE(tube_texture, 0u);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), tube_texture);
+
+    const uint8_t B[] = {0, 0, 255, 255}, K[] = {0, 0, 0, 255}, R[] = {255, 0, 0, 255}, Y[] = {255, 255, 0, 255},
+                  C[] = {0, 255, 255, 255}, G[] = {0, 255, 0, 255};
+    const uint8_t* expected[16] = {B, B, K, R, K, Y, C, G, K, Y, C, B, B, B, K, K};
+    uint8_t texels[16][4] = {};
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    for (int k = 0; k < 16; ++k)
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(texels[k][c], expected[k][c]) << "texel " << k << " channel " << c;
+
+    // Nothing is restored: the host's context keeps the texturing state.
+    for (GLenum cap : {GL_TEXTURE_2D, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T}) EXPECT_TRUE(glIsEnabled(cap)) << cap;
+    GLint mode = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+    EXPECT_EQ(mode, GL_DECAL);
+    for (GLenum coord : {GL_S, GL_T}) {
+        glGetTexGeniv(coord, GL_TEXTURE_GEN_MODE, &mode);
+        EXPECT_EQ(mode, GL_SPHERE_MAP);
+    }
+}
+
+// Primitives are counted as they are submitted, before culling and clipping drop the ones out of view.
+TEST_F(FxPlugGLTest, OnePaintSendsSixTubesOfTriangles) {
+    int major = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    if (major < 3) GTEST_SKIP() << "no primitive queries in this context";
+    dllinit();
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+    dllpaintframe(-1, 4.0f, 0.0);
+    glEndQuery(GL_PRIMITIVES_GENERATED);
+    GLuint triangles = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &triangles);
+    glDeleteQueries(1, &query);
+    EXPECT_EQ(triangles, 6u * 722u);
+
+    // At time 0 the +y tube points straight away from the eye: something is drawn at the centre.
+    uint8_t centre[20 * 20 * 4] = {};
+    glReadPixels(390, 290, 20, 20, GL_RGBA, GL_UNSIGNED_BYTE, centre);
+    int lit = 0;
+    for (int k = 0; k < 20 * 20; ++k) lit += centre[4 * k] + centre[4 * k + 1] + centre[4 * k + 2] > 0;
+    EXPECT_GT(lit, 0);
+}
+
+TEST_F(FxPlugGLTest, NonZeroFlagClearsColourAndDepth) {
+    struct Case {
+        int32_t first;
+        bool clears;
+    } cases[] = {{-1, true}, {1, true}, {INT32_MIN, true}, {0, false}};
+    dllinit();
+    for (const Case& c : cases) {
+        glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+        glClearDepth(0.5);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+        glClearDepth(1.0);
+        dllpaintframe(c.first, 4.0f, 0.0);
+        uint8_t colour[4] = {};
+        float depth = 0.0f;
+        glReadPixels(2, 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, colour); // a corner no tube reaches
+        glReadPixels(2, 2, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        EXPECT_EQ(colour[0], c.clears ? 255 : 51) << "first " << c.first;
+        EXPECT_EQ(colour[2], c.clears ? 255 : 153) << "first " << c.first;
+        EXPECT_NEAR(depth, c.clears ? 1.0f : 0.5f, 1e-3f) << "first " << c.first;
+    }
+}
+
+// The paint's own projection and view stay behind; every attribute it touched is restored.
+TEST_F(FxPlugGLTest, PaintLeavesItsMatricesAndRestoresAttributes) {
+    dllinit();
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    dllpaintframe(0, 4.0f, 0.0);
+
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    GLint depth = -1;
+    glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 0);
+
+    // gluPerspective(40, 4/3, 1, 100), column-major.
+    const double f = 1.0 / std::tan(20.0 * M_PI / 180.0);
+    const double projection[16] = {f * 0.75, 0, 0, 0, 0, f, 0, 0, 0, 0, -101.0 / 99.0, -1, 0, 0, -200.0 / 99.0, 0};
+    // At time 0 the spin is none: the eye at -10 on y looking along +y with z up, then the last tube's
+    // two turns about x (270 degrees in all) map (x, y, z) to (x, -y, -z - 10).
+    const double modelview[16] = {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0, 0, 0, -10, 1};
+    GLfloat actual[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, actual);
+    for (int k = 0; k < 16; ++k) EXPECT_NEAR(actual[k], projection[k], 1e-5) << "projection " << k;
+    glGetFloatv(GL_MODELVIEW_MATRIX, actual);
+    for (int k = 0; k < 16; ++k) EXPECT_NEAR(actual[k], modelview[k], 1e-5) << "model-view " << k;
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+// The frame pass: which parts paint, which gets the first-paint flag, which dots arrive as signals.
+#include "runtime/FramePass.h"
+
+#include "platform/DemoError.h"
+#include "runtime/PartRegistry.h"
+#include "sync/SyncModel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records every call as text, in one log shared by all parts of a test.
+class TRecordingPart : public TDemoPartClass {
+public:
+    TRecordingPart(std::string name, std::vector<std::string>& log) : Name(std::move(name)), Log(log) {}
+    void Signal(float value) override {
+        TDemoPartClass::Signal(value);
+        Log.push_back(Name + ".Signal(" + std::to_string(static_cast<int>(value)) + ")");
+    }
+    void PaintFrame(bool first, float frameDelta, double time) override {
+        TDemoPartClass::PaintFrame(first, frameDelta, time);
+        Log.push_back(Name + ".Paint(" + (first ? "first" : "later") + ")");
+    }
+
+private:
+    std::string Name;
+    std::vector<std::string>& Log;
+};
+
+TSyncDot Dot(double time, std::vector<float> values) {
+    TSyncDot dot;
+    dot.SetQuantity(static_cast<int32_t>(values.size()));
+    dot.Time = time;
+    dot.Values = std::move(values);
+    return dot;
+}
+
+TPart ScriptPart(const std::string& name, double start, double stop, std::vector<int32_t> channels) {
+    TPart part;
+    part.Name = name;
+    part.Start = start;
+    part.Stop = stop;
+    part.SetChannelCount(static_cast<int32_t>(channels.size()));
+    part.ChannelNumbers = std::move(channels);
+    return part;
+}
+
+class FramePass : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registry.Add("alpha", std::make_unique<TRecordingPart>("alpha", log));
+        registry.Add("Beta", std::make_unique<TRecordingPart>("beta", log));
+    }
+    std::vector<std::string> Run(double time, float delta) {
+        log.clear();
+        DemoFramePass(demo, registry, time, delta);
+        return log;
+    }
+    using Log = std::vector<std::string>;
+    TSyncDemo demo;
+    TPartRegistry registry;
+    Log log;
+};
+
+} // namespace
+
+TEST_F(FramePass, OnlyTheFirstRegisteredActivePartGetsTheFirstPaint) {
+    demo.Parts = {ScriptPart("ghost", 0, 1000, {}), ScriptPart("BETA", 0, 1000, {}),
+                  ScriptPart("Alpha", 0, 1000, {}), ScriptPart("alpha", 500, 1000, {})};
+    // The unregistered part takes no turn; names match ignoring case; windows exclude their ends.
+    EXPECT_EQ(Run(100, 1), (Log{"beta.Paint(first)", "alpha.Paint(later)"}));
+    EXPECT_EQ(Run(600, 1), (Log{"beta.Paint(first)", "alpha.Paint(later)", "alpha.Paint(later)"}));
+    EXPECT_EQ(Run(1000, 1), Log{});
+    EXPECT_EQ(Run(0, 1), Log{});
+}
+
+TEST_F(FramePass, DeliversTheDotsOfTheWindowInclusiveAtBothEnds) {
+    demo.Channels.resize(2);
+    demo.Channels[0].Dots = {Dot(90, {1}), Dot(95, {2}), Dot(100, {3}), Dot(100, {4}), Dot(101, {5})};
+    demo.Channels[1].Dots = {Dot(99, {7}), Dot(99.5, {}), Dot(99.7, {8})};
+    demo.Parts = {ScriptPart("alpha", 0, 1000, {1, 2, 1})};
+    // Window [90, 100]: both ends included; of two dots at 100 only the first; channel 1 listed twice is
+    // delivered twice; a dot without values sends nothing.
+    const Log once = {"alpha.Signal(1)", "alpha.Signal(2)", "alpha.Signal(3)"};
+    Log expected = once;
+    expected.insert(expected.end(), {"alpha.Signal(7)", "alpha.Signal(8)"});
+    expected.insert(expected.end(), once.begin(), once.end());
+    expected.push_back("alpha.Paint(first)");
+    EXPECT_EQ(Run(100, 10), expected);
+}
+
+TEST_F(FramePass, SeeksDeliverTheSkippedStretchForwardAndNothingBackward) {
+    demo.Channels.resize(1);
+    for (int t = 100; t <= 1000; t += 100) demo.Channels[0].Dots.push_back(Dot(t, {float(t / 100)}));
+    demo.Parts = {ScriptPart("beta", 0, 5000, {1})};
+    // A forward seek from 150 to 950: one frame whose delta spans the jump delivers every dot in it.
+    EXPECT_EQ(Run(950, 800), (Log{"beta.Signal(2)", "beta.Signal(3)", "beta.Signal(4)", "beta.Signal(5)",
+                                  "beta.Signal(6)", "beta.Signal(7)", "beta.Signal(8)", "beta.Signal(9)",
+                                  "beta.Paint(first)"}));
+    // A backward seek: the delta is negative, the window empty.
+    EXPECT_EQ(Run(250, -700), Log{"beta.Paint(first)"});
+}
+
+TEST_F(FramePass, AChannelOutsideTheScriptEndsTheProgram) {
+    demo.Channels.resize(1);
+    demo.Parts = {ScriptPart("alpha", 0, 1000, {2})};
+    try {
+        Run(100, 1);
+        FAIL() << "no error";
+    } catch (const EDemoError& error) {
+        EXPECT_STREQ(error.what(), "List index out of bounds (1)");
+    }
+}

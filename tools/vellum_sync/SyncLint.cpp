@@ -1,0 +1,154 @@
+// The script checks: loader events seen through its observer, then the loaded model against the demo's parts.
+#include "SyncLint.h"
+
+#include "sync/SyncLoader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+// The keys the demo registers its parts under.
+const char* const PartKeys[] = {"m8x8",    "Back1", "Front",    "Back2",     "Speaker", "weffo",
+                                "Vosk1",   "KretsBak", "KretsFram", "white", "Quill1", "Quill2"};
+
+// The registry compares upper-cased names, ASCII letters only.
+std::string UpperAscii(std::string text) {
+    for (char& ch : text) {
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    }
+    return text;
+}
+
+bool IsRegistered(const std::string& name) {
+    std::string upper = UpperAscii(name);
+    return std::any_of(std::begin(PartKeys), std::end(PartKeys),
+                       [&](const char* key) { return UpperAscii(key) == upper; });
+}
+
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    return text;
+}
+
+class TSyncLint : public TSyncLoadObserver {
+public:
+    std::vector<TSyncFinding> Findings;
+    std::vector<int> ChannelLines;
+    std::vector<std::vector<int>> DotLines;
+    std::vector<int> PartLines;
+
+    void Report(int line, bool error, std::string text) { Findings.push_back({line, error, std::move(text)}); }
+
+    void BlockEnded(const char* keyword, int openLine, int endLine, TSyncBlockEnd how, int depth) override {
+        bool top = !*keyword;
+        if (how == TSyncBlockEnd::EarlyBrace) {
+            if (top) {
+                Report(endLine, true, "a \"}\" without its \"{\" at top level ends the loading here; the rest of "
+                                      "the file is ignored");
+            } else {
+                Report(openLine, true, std::string(keyword) + " block has a \"}\" before its \"{\"; it ends on line " +
+                                           std::to_string(endLine) + " and the token there is dropped");
+            }
+        } else if (how == TSyncBlockEnd::EndOfFile) {
+            if (!top) {
+                Report(openLine, false, std::string(keyword) + " block is still open at the end of the file");
+            } else if (depth > 0) {
+                Report(endLine, false, std::to_string(depth) + " \"{\" at top level never closed");
+            }
+        }
+    }
+    void ChannelAdded(int channelIndex, int line) override {
+        ChannelLines.resize(static_cast<size_t>(channelIndex) + 1);
+        ChannelLines.back() = line;
+        DotLines.resize(ChannelLines.size());
+    }
+    void DotAdded(int channelIndex, int dotIndex, int line) override {
+        std::vector<int>& lines = DotLines[static_cast<size_t>(channelIndex)];
+        lines.resize(static_cast<size_t>(dotIndex) + 1);
+        lines.back() = line;
+    }
+    void PartAdded(int partIndex, int line) override {
+        PartLines.resize(static_cast<size_t>(partIndex) + 1);
+        PartLines.back() = line;
+    }
+    void IndexIgnored(const char* keyword, int line, int32_t index, int32_t count) override {
+        Report(line, true, std::string(keyword) + " index " + std::to_string(index) + " is outside 1.." +
+                               std::to_string(count) + "; the entry is ignored");
+    }
+    void QuantityLimited(int line, double requested, int32_t stored) override {
+        Report(line, true, "*QUANTITY " + Number(requested) + " is outside 0.." +
+                               std::to_string(TMp3SyncTokenizer::MaxQuantity) + "; " + std::to_string(stored) +
+                               " is used");
+    }
+    void ValueMissing(const char* keyword, int line, double used) override {
+        if (std::string(keyword) == "*NAME") {
+            Report(line, true, "*NAME is not followed by a word or quoted string on its line; the name is empty");
+        } else {
+            Report(line, true, std::string(keyword) + " is not followed by a number on its line; the number read "
+                                   "last (" + Number(used) + ") is used");
+        }
+    }
+    void KeywordIgnored(const std::string& keyword, int line, const char* block) override {
+        Report(line, true, keyword + " is not read inside " + (*block ? std::string(block) + " block" : "the top level") +
+                               "; it is ignored");
+    }
+
+    void CheckModel(const TSyncDemo& demo) {
+        size_t channelCount = demo.Channels.size();
+        for (size_t p = 0; p < demo.Parts.size(); ++p) {
+            const TPart& part = demo.Parts[p];
+            int line = PartLines[p];
+            std::string label = "part \"" + part.Name + "\"";
+            if (part.Name.empty()) {
+                Report(line, true, "part has no name; it never runs");
+            } else if (!IsRegistered(part.Name)) {
+                Report(line, true, label + " is not a registered demo part; it never runs");
+            }
+            if (part.Start >= part.Stop) {
+                Report(line, true, label + " window " + Number(part.Start) + ".." + Number(part.Stop) +
+                                       " is never active (start >= stop)");
+            }
+            for (int32_t number : part.ChannelNumbers) {
+                if (number < 1 || static_cast<size_t>(number) > channelCount) {
+                    Report(line, true, label + " listens to channel " + std::to_string(number) +
+                                           ", outside 1.." + std::to_string(channelCount) +
+                                           "; the demo ends when the part is active");
+                }
+            }
+        }
+        for (size_t c = 0; c < channelCount; ++c) {
+            const std::vector<TSyncDot>& dots = demo.Channels[c].Dots;
+            std::string channel = "channel " + std::to_string(c + 1);
+            size_t latest = 0; // the dot the driver's repeated search has reached
+            for (size_t d = 0; d < dots.size(); ++d) {
+                int line = DotLines[c][d];
+                if (dots[d].Quantity == 0) {
+                    Report(line, true, "dot at " + Number(dots[d].Time) + " on " + channel + " has no values");
+                }
+                if (d == 0) continue;
+                if (dots[d].Time <= dots[latest].Time) {
+                    Report(line, true, "dot at " + Number(dots[d].Time) + " on " + channel +
+                                           " is not later than the dot at " + Number(dots[latest].Time) +
+                                           " on line " + std::to_string(DotLines[c][latest]) +
+                                           "; the driver skips it when both fall in one frame");
+                } else {
+                    latest = d;
+                }
+            }
+        }
+    }
+};
+
+} // namespace
+
+std::vector<TSyncFinding> LintSyncScript(TStream& stream) {
+    TSyncLint lint;
+    TMp3SyncTokenizer loader(stream, &lint);
+    lint.CheckModel(loader.GetDemo());
+    std::stable_sort(lint.Findings.begin(), lint.Findings.end(),
+                     [](const TSyncFinding& a, const TSyncFinding& b) { return a.Line < b.Line; });
+    return lint.Findings;
+}
