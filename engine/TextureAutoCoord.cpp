@@ -14,8 +14,8 @@ void ApplyCoordinate(GLenum coordinate, GLenum enableSwitch, bool generate, uint
     }
     glEnable(enableSwitch);
     // The plane has three coefficients; the fourth (the constant term) is 0.
-    const GLfloat coefficients[4] = {plane ? plane->x : 0.0f, plane ? plane->y : 0.0f, plane ? plane->z : 0.0f,
-                                     0.0f};
+    const GLfloat coefficients[4] = {plane ? plane->x : 0.0f, plane ? plane->y : 0.0f,
+                                     plane ? plane->z : 0.0f, 0.0f};
     switch (mode) {
     case 0:
         glTexGenf(coordinate, GL_TEXTURE_GEN_MODE, static_cast<GLfloat>(GL_OBJECT_LINEAR));

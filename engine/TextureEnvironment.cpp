@@ -42,8 +42,8 @@ TsgTextureEnvironment::TsgTextureEnvironment(int32_t tag) : TsgTree(tag) {
 void TsgTextureEnvironment::SetCombinerCount(int32_t count) {
     CombinerCount = std::max(count, 0);
     const size_t n = static_cast<size_t>(CombinerCount);
-    for (auto* values : {&Combiners.RGBSources, &Combiners.RGBOperands, &Combiners.AlphaSources,
-                         &Combiners.AlphaOperands})
+    for (auto* values :
+         {&Combiners.RGBSources, &Combiners.RGBOperands, &Combiners.AlphaSources, &Combiners.AlphaOperands})
         values->resize(n, 0);
 }
 
@@ -53,8 +53,8 @@ bool TsgTextureEnvironment::Action() {
     if (Mode == 5 || Mode == 6) {
         const TsgTexCombiners& c = Combiners;
         // The arrays are public: never index past the shortest of them.
-        const size_t slots = std::min({c.RGBSources.size(), c.RGBOperands.size(), c.AlphaSources.size(),
-                                       c.AlphaOperands.size()});
+        const size_t slots = std::min(
+            {c.RGBSources.size(), c.RGBOperands.size(), c.AlphaSources.size(), c.AlphaOperands.size()});
         for (size_t i = 0; i < slots; ++i) {
             const GLenum slot = static_cast<GLenum>(i);
             glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_EXT + slot, c.RGBSources[i]);

@@ -197,6 +197,8 @@ struct TOutput {
     SDL_AudioDeviceID Device = 0;
     bool Silent = true; // no device: streams advance on the monotonic clock
     bool Started = false;
+    int64_t StartedAt = 0; // monotonic time of the last Start
+    bool TimerDriven = false; // the driver paces itself with sleeps (dummy, disk): no hardware clock
     int BufferFrames = 0;
     int LatencyFrames = 0; // frames the device holds after a callback has handed them over
     std::atomic<int> Volume{100};
@@ -230,8 +232,8 @@ public:
         SeekTarget.store(frame, std::memory_order_relaxed);
         SeekGeneration.fetch_add(1, std::memory_order_release);
         LastReported = frame;
-        ClockBase = frame;
-        ClockStart = NowNs();
+        Exact = static_cast<double>(frame);
+        LastReadNs = NowNs();
     }
 
     void Play() override {
@@ -284,9 +286,18 @@ private:
     }
 
     int64_t AudibleFrame() const {
+        const bool running = Output.Started && Output.Playing.load(std::memory_order_acquire) == this;
         int64_t frame;
-        if (Output.Silent || Output.Playing.load(std::memory_order_acquire) != this || !Output.Started) {
-            frame = ClockFrame();
+        if (!running) {
+            frame = LastReported;
+            LastReadNs = NowNs();
+        } else if (Output.Silent) {
+            // Nothing plays: the music advances on the monotonic clock, never ahead of the decoder.
+            frame = RealTimeFrame(Music->IsFinished() ? Limit() : static_cast<int64_t>(Music->GetDecodedFrames()));
+        } else if (Output.TimerDriven) {
+            // Such drivers wake up a little early or late; the monotonic clock is the better measure of
+            // what has been "heard", as long as it stays behind what was handed over.
+            frame = RealTimeFrame(HandedFrame());
         } else {
             frame = DeviceFrame();
         }
@@ -296,28 +307,45 @@ private:
         return frame;
     }
 
-    // Without a device (or before playing) the stream advances on the monotonic clock from its last seek.
-    int64_t ClockFrame() const {
-        if (Output.Playing.load(std::memory_order_acquire) != this || !Output.Started) return LastReported;
-        const int64_t elapsed = NowNs() - ClockStart;
-        const int64_t frame = ClockBase + elapsed * kMusicRate / 1000000000;
-        // never ahead of what has been decoded
-        return Music->IsFinished() ? frame : std::min<int64_t>(frame, Music->GetDecodedFrames());
+    // Advances by the wall time since the previous reading, up to `limit`.
+    int64_t RealTimeFrame(int64_t limit) const {
+        const int64_t now = NowNs();
+        const int64_t from = std::max(LastReadNs, Output.StartedAt);
+        if (now > from) Exact += static_cast<double>(now - from) * kMusicRate / 1e9;
+        LastReadNs = now;
+        Exact = std::min(Exact, static_cast<double>(std::max(limit, LastReported)));
+        return static_cast<int64_t>(Exact);
+    }
+
+    struct TAnchor {
+        int64_t Written, TimeNs, Base;
+        uint32_t Generation;
+    };
+
+    TAnchor ReadAnchor() const {
+        TAnchor a;
+        for (;;) {
+            const uint32_t s1 = Sequence.load(std::memory_order_acquire);
+            a.Written = AnchorWritten.load(std::memory_order_relaxed);
+            a.TimeNs = AnchorTime.load(std::memory_order_relaxed);
+            a.Generation = AnchorGeneration.load(std::memory_order_relaxed);
+            a.Base = AnchorBase.load(std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if ((s1 & 1) == 0 && Sequence.load(std::memory_order_relaxed) == s1) return a;
+        }
+    }
+
+    // The end of what the device has been handed since the last seek.
+    int64_t HandedFrame() const {
+        const TAnchor a = ReadAnchor();
+        if (a.Generation != SeekGeneration.load(std::memory_order_acquire) || a.TimeNs == 0) return LastReported;
+        return a.Written;
     }
 
     int64_t DeviceFrame() const {
-        int64_t written, timeNs, base;
-        uint32_t generation;
-        for (;;) {
-            const uint32_t s1 = Sequence.load(std::memory_order_acquire);
-            written = AnchorWritten.load(std::memory_order_relaxed);
-            timeNs = AnchorTime.load(std::memory_order_relaxed);
-            generation = AnchorGeneration.load(std::memory_order_relaxed);
-            base = AnchorBase.load(std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_acquire);
-            if ((s1 & 1) == 0 && Sequence.load(std::memory_order_relaxed) == s1) break;
-        }
-        if (generation != SeekGeneration.load(std::memory_order_acquire) || timeNs == 0) {
+        const TAnchor a = ReadAnchor();
+        const int64_t written = a.Written, timeNs = a.TimeNs, base = a.Base;
+        if (a.Generation != SeekGeneration.load(std::memory_order_acquire) || timeNs == 0) {
             return LastReported; // the device has not taken the seek (or any data) yet
         }
         // The buffer handed over at timeNs becomes audible after the device's own latency.
@@ -331,8 +359,8 @@ private:
 
     // Main thread.
     mutable int64_t LastReported = 0;
-    int64_t ClockBase = 0;
-    int64_t ClockStart = 0;
+    mutable double Exact = 0.0;   // real-time position in frames, with its fraction
+    mutable int64_t LastReadNs = 0;
     std::atomic<int64_t> SeekTarget{0};
     std::atomic<uint32_t> SeekGeneration{0};
 
@@ -380,7 +408,7 @@ bool AudioDevice::Initialize() {
     wanted.freq = kMusicRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 2;
-    wanted.samples = 882; // 20 ms: a whole number of milliseconds keeps timer-driven outputs exact
+    wanted.samples = 1024;
     wanted.callback = AudioCallback;
     SDL_AudioSpec obtained{};
     Output.Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
@@ -394,12 +422,14 @@ bool AudioDevice::Initialize() {
     // Timer-driven drivers "play" a buffer while waiting for the next callback; real devices hold one more.
     const char* driver = SDL_GetCurrentAudioDriver();
     const bool timerDriven = driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0);
+    Output.TimerDriven = timerDriven;
     Output.LatencyFrames = timerDriven ? 0 : obtained.samples;
     return true;
 }
 
 void AudioDevice::Start() {
     Output.Started = true;
+    Output.StartedAt = NowNs();
     if (Output.Device) SDL_PauseAudioDevice(Output.Device, 0);
 }
 

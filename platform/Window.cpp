@@ -129,6 +129,8 @@ bool Application::InitializeVideo() {
     return true;
 }
 
+void Application::UseOffscreenVideo() { SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen"); }
+
 void Application::ProcessMessages() {
     if (!VideoReady) return;
     SDL_Event event;

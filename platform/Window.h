@@ -46,6 +46,8 @@ private:
 namespace Application {
 // Brings up the windowing system once; false (and a line on stderr) when there is no display.
 bool InitializeVideo();
+// Before InitializeVideo: windows get offscreen surfaces (no display needed), for tools and tests.
+void UseOffscreenVideo();
 // Processes every pending window-system event; key presses reach the windows' OnKeyDown, closing a window
 // or an interrupt signal requests termination.
 void ProcessMessages();

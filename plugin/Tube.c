@@ -40,9 +40,13 @@ void vec_cross(vec3* out, const vec3* a, const vec3* b) {
     *out = r;
 }
 
-float vec_dot(const vec3* a, const vec3* b) { return a->x * b->x + a->y * b->y + a->z * b->z; }
+float vec_dot(const vec3* a, const vec3* b) {
+    return a->x * b->x + a->y * b->y + a->z * b->z;
+}
 
-float vec_length(const vec3* v) { return sqrtf(vec_dot(v, v)); }
+float vec_length(const vec3* v) {
+    return sqrtf(vec_dot(v, v));
+}
 
 void vec_normalize(vec3* out, const vec3* v) {
     float length = vec_length(v);
@@ -55,7 +59,9 @@ void vec_normalize(vec3* out, const vec3* v) {
     vec_scale(out, v, (float)(1.0 / length));
 }
 
-void vec_copy(vec3* out, const vec3* v) { *out = *v; }
+void vec_copy(vec3* out, const vec3* v) {
+    *out = *v;
+}
 
 void vec_orthonormal(vec3* out, const vec3* a, const vec3* b) {
     vec3 along;

@@ -169,9 +169,11 @@ void quill_paint(int32_t first) {
     quill_core(&p, flare);
     /* A wide faint pass for the glow, then the fine lines. */
     glLineWidth(4.0f);
-    for (int k = 0; k < s->quillCount; ++k) quill_draw_feather(k, &p, flare, 0.07f);
+    for (int k = 0; k < s->quillCount; ++k)
+        quill_draw_feather(k, &p, flare, 0.07f);
     glLineWidth(1.2f);
-    for (int k = 0; k < s->quillCount; ++k) quill_draw_feather(k, &p, flare, 0.55f);
+    for (int k = 0; k < s->quillCount; ++k)
+        quill_draw_feather(k, &p, flare, 0.55f);
     quill_sparks(&p);
 
     vellum_end();

@@ -17,17 +17,33 @@ VellumState vellum_state;
 
 static const VellumPalette vellum_palettes[4] = {
     /* ink and gold */
-    {{0.02f, 0.01f, 0.05f}, {0.12f, 0.05f, 0.10f}, {1.00f, 0.78f, 0.35f}, {1.00f, 0.32f, 0.10f},
-     {0.93f, 0.86f, 0.70f}, {1.00f, 0.62f, 0.22f}},
+    {{0.02f, 0.01f, 0.05f},
+     {0.12f, 0.05f, 0.10f},
+     {1.00f, 0.78f, 0.35f},
+     {1.00f, 0.32f, 0.10f},
+     {0.93f, 0.86f, 0.70f},
+     {1.00f, 0.62f, 0.22f}},
     /* ice */
-    {{0.00f, 0.02f, 0.07f}, {0.02f, 0.10f, 0.20f}, {0.45f, 0.85f, 1.00f}, {0.70f, 0.40f, 1.00f},
-     {0.84f, 0.90f, 0.96f}, {0.40f, 0.80f, 1.00f}},
+    {{0.00f, 0.02f, 0.07f},
+     {0.02f, 0.10f, 0.20f},
+     {0.45f, 0.85f, 1.00f},
+     {0.70f, 0.40f, 1.00f},
+     {0.84f, 0.90f, 0.96f},
+     {0.40f, 0.80f, 1.00f}},
     /* ember */
-    {{0.06f, 0.00f, 0.00f}, {0.22f, 0.05f, 0.00f}, {1.00f, 0.35f, 0.18f}, {1.00f, 0.90f, 0.40f},
-     {0.95f, 0.80f, 0.68f}, {1.00f, 0.35f, 0.10f}},
+    {{0.06f, 0.00f, 0.00f},
+     {0.22f, 0.05f, 0.00f},
+     {1.00f, 0.35f, 0.18f},
+     {1.00f, 0.90f, 0.40f},
+     {0.95f, 0.80f, 0.68f},
+     {1.00f, 0.35f, 0.10f}},
     /* jade */
-    {{0.00f, 0.05f, 0.04f}, {0.00f, 0.16f, 0.12f}, {0.30f, 1.00f, 0.62f}, {0.90f, 1.00f, 0.50f},
-     {0.85f, 0.93f, 0.80f}, {0.50f, 1.00f, 0.62f}},
+    {{0.00f, 0.05f, 0.04f},
+     {0.00f, 0.16f, 0.12f},
+     {0.30f, 1.00f, 0.62f},
+     {0.90f, 1.00f, 0.50f},
+     {0.85f, 0.93f, 0.80f},
+     {0.50f, 1.00f, 0.62f}},
 };
 
 float vellum_hash(uint32_t n) {
@@ -51,14 +67,16 @@ static void vellum_setup(void) {
     s->burstStrength = 0.0f;
     s->tear = s->tearTarget = 0.0f;
     s->quillCount = 7;
-    for (int i = 0; i < VELLUM_DROPS; ++i) s->drops[i].start = -100.0f, s->drops[i].strength = 0.0f;
+    for (int i = 0; i < VELLUM_DROPS; ++i)
+        s->drops[i].start = -100.0f, s->drops[i].strength = 0.0f;
     s->nextDrop = 0;
     s->signalCount = 0;
     for (int i = 0; i < VELLUM_SPARKS; ++i) {
         s->sparkAngle[i] = 6.2831853f * vellum_hash(2u * i + 1u);
         s->sparkSpeed[i] = 0.6f + 1.8f * vellum_hash(2u * i + 2u);
     }
-    for (int i = 0; i <= VELLUM_SHEET_ROWS; ++i) s->tearJitter[i] = 2.0f * vellum_hash(1000u + i) - 1.0f;
+    for (int i = 0; i <= VELLUM_SHEET_ROWS; ++i)
+        s->tearJitter[i] = 2.0f * vellum_hash(1000u + i) - 1.0f;
 }
 
 static void lerp_colour(VellumColour* out, const VellumColour* a, const VellumColour* b, float k) {
@@ -105,6 +123,7 @@ void vellum_begin(int32_t first, const VellumColour* clearColour) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (first != 0) {
         glDepthMask(GL_TRUE);
+        glClearDepth(1.0);
         glClearColor(clearColour->r, clearColour->g, clearColour->b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
@@ -133,7 +152,9 @@ void vellum_end(void) {
 
 /* ---- entry points ---- */
 
-void dllinit(void) { vellum_setup(); }
+void dllinit(void) {
+    vellum_setup();
+}
 
 /* Stamped with the last paint's time: a frame's signals arrive before its paint. */
 void dllsignal(float value) {

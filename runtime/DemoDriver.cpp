@@ -11,12 +11,14 @@
 #include "engine/ViewPort.h"
 #include "platform/Audio.h"
 #include "platform/DemoError.h"
+#include "platform/DisplayMode.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 #include "sync/SyncLoader.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 const char* const kMusicFileName = "Mona Vesper - Paper Kite - CD Version.mp3";
 const char* const kSyncFileName = "sync.nsk";
@@ -100,6 +102,7 @@ void TDemoDriver::StartUp() {
     Clock->SetStream(MusicStream.get());
 
     Device = CreateDemoDevice(Form->GetWindow());
+    SetDisplayModeWindow(&Form->GetWindow());
     Device->GetDisplayMode().SetWidth(800);
     Device->GetDisplayMode().SetHeight(600);
     Device->GetDisplayMode().SetBitsPerPixel(32);
@@ -125,6 +128,10 @@ void TDemoDriver::StartUp() {
 
 void TDemoDriver::Loop() {
     const TSyncDemo& demo = SyncLoader->GetDemo();
+    // For measurements: VELLUM_FRAMES=N ends the run after N presented frames.
+    const char* frameLimitText = std::getenv("VELLUM_FRAMES");
+    const long frameLimit = frameLimitText ? std::atol(frameLimitText) : 0;
+    long presented = 0;
     while (!Application::Terminated()) {
         Application::ProcessMessages();
         DemoFramePass(demo, PartRegistry, Clock->GetTime(), Clock->GetFrameDelta());
@@ -141,6 +148,7 @@ void TDemoDriver::Loop() {
             MusicStream->SetPosition(static_cast<uint32_t>(Form->TrackBar1.GetPosition() * kTrackBarUnit));
         }
         Device->Present();
+        if (frameLimit > 0 && ++presented >= frameLimit) Application::Terminate();
         Clock->Update();
         PlatformSleep(0);
         if (MusicStream->GetPosition() > kSilenceMark) AudioDevice::SetGlobalVolume(0);
@@ -159,6 +167,7 @@ void TDemoDriver::ShutDown() {
         Device->Deactivate();
         Device.reset(); // restores the desktop's display mode
     }
+    SetDisplayModeWindow(nullptr);
     if (AudioOpen) {
         AudioDevice::Stop();
         AudioDevice::Free();

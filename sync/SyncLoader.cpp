@@ -5,14 +5,18 @@
 
 #include <cfloat>
 #include <cmath>
+#include <string_view>
+
+using namespace std::string_view_literals;
 
 namespace {
 
-const char* const Keywords[] = {"*CHANNELS", "*CHANNEL", "*DOT",  "*FRAME", "*QUANTITY", "*VALUE",
-                                "*PARTS",    "*PART",    "*START", "*STOP", "*NAME"};
+constexpr std::string_view Keywords[] = {"*CHANNELS"sv, "*CHANNEL"sv, "*DOT"sv,   "*FRAME"sv,
+                                         "*QUANTITY"sv, "*VALUE"sv,   "*PARTS"sv, "*PART"sv,
+                                         "*START"sv,    "*STOP"sv,    "*NAME"sv};
 
 bool IsKeyword(const std::string& text) {
-    for (const char* keyword : Keywords) {
+    for (std::string_view keyword : Keywords) {
         if (text == keyword) return true;
     }
     return false;
@@ -38,8 +42,17 @@ TMp3SyncTokenizer::TMp3SyncTokenizer(TSyncLoadObserver* observer) : Observer(obs
 TMp3SyncTokenizer::TMp3SyncTokenizer(const std::string& fileName, TSyncLoadObserver* observer)
     : TMp3SyncTokenizer(observer) {
     FileStream = std::make_unique<TFileStream>(fileName, TFileMode::OpenRead);
-    Load(*FileStream);
+    // The file is read whole and tokenized from memory: a stream call per byte would cost more than the
+    // parse itself.
+    std::vector<uint8_t> text;
+    uint8_t chunk[16384];
+    while (size_t n = FileStream->Read(chunk, sizeof chunk)) {
+        text.insert(text.end(), chunk, chunk + n);
+    }
     FileStream.reset();
+    SetText(text.data(), text.size());
+    Parse();
+    SetText(nullptr, 0);
 }
 
 TMp3SyncTokenizer::TMp3SyncTokenizer(TStream& stream, TSyncLoadObserver* observer)
@@ -73,20 +86,22 @@ void TMp3SyncTokenizer::ReadBlock(const char* keyword, bool topLevel, Keywords k
             }
             return;
         }
-        int line = GetTokenLine();
-        if (!keywords() && Observer && !repeated && (kind == TokenWord || kind == TokenQuoted) &&
-            IsKeyword(StringValue)) {
-            Observer->KeywordIgnored(StringValue, line, keyword);
+        // Every keyword starts with '*': other tokens skip the comparisons.
+        if (!StringValue.empty() && StringValue[0] == '*') {
+            int line = GetTokenLine();
+            if (!keywords() && Observer && !repeated && IsKeyword(StringValue)) {
+                Observer->KeywordIgnored(StringValue, line, keyword);
+            }
         }
         // Counted after the action, so a brace read in a value's place still counts.
-        if (CharText == "{") {
+        if (CharText == "{"sv) {
             ++depth;
-        } else if (CharText == "}") {
+        } else if (CharText == "}"sv) {
             --depth;
             if (!topLevel && depth == 0) {
                 CharText.clear(); // consumed here, so the enclosing block does not count it
                 if (Observer) {
-                    Observer->BlockEnded(keyword, openLine, line,
+                    Observer->BlockEnded(keyword, openLine, GetTokenLine(),
                                          PushedBack ? TSyncBlockEnd::PartsKeyword : TSyncBlockEnd::Closed, 0);
                 }
                 return;
@@ -106,7 +121,9 @@ int32_t TMp3SyncTokenizer::ReadQuantity() {
     double requested = ReadValue("*QUANTITY");
     int32_t count = RoundToInt32(requested);
     int32_t stored = count < 0 ? 0 : count > MaxQuantity ? MaxQuantity : count;
-    if ((stored != count || std::isnan(requested)) && Observer) Observer->QuantityLimited(line, requested, stored);
+    if ((stored != count || std::isnan(requested)) && Observer) {
+        Observer->QuantityLimited(line, requested, stored);
+    }
     return stored;
 }
 
@@ -116,12 +133,12 @@ int32_t TMp3SyncTokenizer::ReadQuantity() {
 void TMp3SyncTokenizer::Parse() {
     ReadBlock("", true, [this] {
         bool acted = false;
-        if (StringValue == "*CHANNELS") {
+        if (StringValue == "*CHANNELS"sv) {
             ParseChannels();
             acted = true;
         }
         // Tested on what the channel list left behind: a "*PARTS" that closed it starts the part list.
-        if (StringValue == "*PARTS") {
+        if (StringValue == "*PARTS"sv) {
             ParseParts();
             acted = true;
         }
@@ -131,11 +148,11 @@ void TMp3SyncTokenizer::Parse() {
 
 void TMp3SyncTokenizer::ParseChannels() {
     ReadBlock("*CHANNELS", false, [this] {
-        if (StringValue == "*CHANNEL") {
+        if (StringValue == "*CHANNEL"sv) {
             ParseChannel();
             return true;
         }
-        if (StringValue == "*PARTS") {
+        if (StringValue == "*PARTS"sv) {
             // Closes the list however deep it is: the token comes round again until the depth reaches 0.
             PushBack();
             CharText = "}";
@@ -149,7 +166,7 @@ void TMp3SyncTokenizer::ParseChannel() {
     Demo.Channels.emplace_back();
     if (Observer) Observer->ChannelAdded(static_cast<int>(Demo.Channels.size()) - 1, GetTokenLine());
     ReadBlock("*CHANNEL", false, [this] {
-        if (StringValue != "*DOT") return false;
+        if (StringValue != "*DOT"sv) return false;
         ParseDot();
         return true;
     });
@@ -159,11 +176,11 @@ void TMp3SyncTokenizer::ParseDot() {
     TSyncDot dot;
     int line = GetTokenLine();
     ReadBlock("*DOT", false, [this, &dot] {
-        if (StringValue == "*FRAME") {
+        if (StringValue == "*FRAME"sv) {
             dot.Time = ReadValue("*FRAME");
-        } else if (StringValue == "*QUANTITY") {
+        } else if (StringValue == "*QUANTITY"sv) {
             dot.SetQuantity(ReadQuantity());
-        } else if (StringValue == "*VALUE") {
+        } else if (StringValue == "*VALUE"sv) {
             int valueLine = GetTokenLine();
             int32_t index = RoundToInt32(ReadValue("*VALUE"));
             double value = ReadValue("*VALUE");
@@ -180,13 +197,14 @@ void TMp3SyncTokenizer::ParseDot() {
     std::vector<TSyncDot>& dots = Demo.Channels.back().Dots;
     dots.push_back(std::move(dot));
     if (Observer) {
-        Observer->DotAdded(static_cast<int>(Demo.Channels.size()) - 1, static_cast<int>(dots.size()) - 1, line);
+        Observer->DotAdded(static_cast<int>(Demo.Channels.size()) - 1, static_cast<int>(dots.size()) - 1,
+                           line);
     }
 }
 
 void TMp3SyncTokenizer::ParseParts() {
     ReadBlock("*PARTS", false, [this] {
-        if (StringValue != "*PART") return false;
+        if (StringValue != "*PART"sv) return false;
         ParsePart();
         return true;
     });
@@ -196,16 +214,18 @@ void TMp3SyncTokenizer::ParsePart() {
     TPart part;
     int line = GetTokenLine();
     ReadBlock("*PART", false, [this, &part] {
-        if (StringValue == "*START") {
+        if (StringValue == "*START"sv) {
             part.Start = ReadValue("*START");
-        } else if (StringValue == "*STOP") {
+        } else if (StringValue == "*STOP"sv) {
             part.Stop = ReadValue("*STOP");
-        } else if (StringValue == "*NAME") {
+        } else if (StringValue == "*NAME"sv) {
             int nameLine = GetTokenLine();
             int kind = NextToken();
             part.Name = StringValue; // empty unless a word or quoted string was read
-            if (kind != TokenWord && kind != TokenQuoted && Observer) Observer->ValueMissing("*NAME", nameLine, 0.0);
-        } else if (StringValue == "*CHANNELS") {
+            if (kind != TokenWord && kind != TokenQuoted && Observer) {
+                Observer->ValueMissing("*NAME", nameLine, 0.0);
+            }
+        } else if (StringValue == "*CHANNELS"sv) {
             ParsePartChannels(part);
         } else {
             return false;
@@ -218,9 +238,9 @@ void TMp3SyncTokenizer::ParsePart() {
 
 void TMp3SyncTokenizer::ParsePartChannels(TPart& part) {
     ReadBlock("*CHANNELS", false, [this, &part] {
-        if (StringValue == "*QUANTITY") {
+        if (StringValue == "*QUANTITY"sv) {
             part.SetChannelCount(ReadQuantity());
-        } else if (StringValue == "*CHANNEL") {
+        } else if (StringValue == "*CHANNEL"sv) {
             int slotLine = GetTokenLine();
             int32_t slot = RoundToInt32(ReadValue("*CHANNEL"));
             int32_t channel = RoundToInt32(ReadValue("*CHANNEL"));

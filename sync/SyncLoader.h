@@ -31,7 +31,9 @@ public:
         (void)keyword, (void)openLine, (void)endLine, (void)how, (void)depth;
     }
     virtual void ChannelAdded(int channelIndex, int line) { (void)channelIndex, (void)line; }
-    virtual void DotAdded(int channelIndex, int dotIndex, int line) { (void)channelIndex, (void)dotIndex, (void)line; }
+    virtual void DotAdded(int channelIndex, int dotIndex, int line) {
+        (void)channelIndex, (void)dotIndex, (void)line;
+    }
     virtual void PartAdded(int partIndex, int line) { (void)partIndex, (void)line; }
     // A "*VALUE" or "*CHANNEL" entry whose index lies outside 1..count was dropped.
     virtual void IndexIgnored(const char* keyword, int line, int32_t index, int32_t count) {
@@ -43,7 +45,9 @@ public:
     }
     // The token in a value's place was not a number (the last number read was used) or, for "*NAME",
     // not a word or quoted string (the name is empty).
-    virtual void ValueMissing(const char* keyword, int line, double used) { (void)keyword, (void)line, (void)used; }
+    virtual void ValueMissing(const char* keyword, int line, double used) {
+        (void)keyword, (void)line, (void)used;
+    }
     // A keyword in a block that does not recognise it.
     virtual void KeywordIgnored(const std::string& keyword, int line, const char* block) {
         (void)keyword, (void)line, (void)block;
@@ -53,7 +57,7 @@ public:
 class TMp3SyncTokenizer : public TStreamTokenizer {
 public:
     // Larger counts are stored as this; no script needs more values per dot or channels per part.
-    static constexpr int32_t MaxQuantity = 65536;
+    static constexpr int32_t MaxQuantity = 1024;
 
     // Opens and reads the file; one that cannot be opened raises "Cannot open file %s".
     explicit TMp3SyncTokenizer(const std::string& fileName, TSyncLoadObserver* observer = nullptr);
@@ -82,6 +86,6 @@ private:
     double ReadValue(const char* keyword);
     int32_t ReadQuantity();
 
-    std::unique_ptr<TFileStream> FileStream; // open only while loading
+    std::unique_ptr<TFileStream> FileStream; // open only while the file is read
     TSyncLoadObserver* Observer = nullptr;
 };

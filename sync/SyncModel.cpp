@@ -14,7 +14,8 @@ void TPart::SetChannelCount(int32_t n) {
 }
 
 bool TSyncDemo::IsPartActive(int index, double time) const {
-    if (index < 0 || static_cast<size_t>(index) >= Parts.size()) throw EDemoError::ListIndexOutOfBounds(index);
+    if (index < 0 || static_cast<size_t>(index) >= Parts.size())
+        throw EDemoError::ListIndexOutOfBounds(index);
     const TPart& part = Parts[static_cast<size_t>(index)];
     return time > part.Start && time < part.Stop;
 }

@@ -38,7 +38,8 @@ TStreamTokenizer::TStreamTokenizer() {
 // Character classes
 
 void TStreamTokenizer::ResetSyntax() {
-    for (uint8_t& entry : CharClass) entry = ClassOrdinary;
+    for (uint8_t& entry : CharClass)
+        entry = ClassOrdinary;
 }
 
 void TStreamTokenizer::SetCharClass(int low, int high, bool merge, uint8_t bits) {
@@ -61,11 +62,24 @@ void TStreamTokenizer::ParseNumbers() {
 //----------------------------------------------------------------------------------------------------------
 // Reading
 
-int TStreamTokenizer::ReadChar() {
+int TStreamTokenizer::ReadStreamByte() {
     uint8_t byte = 0;
     if (!Stream || Stream->Read(&byte, 1) != 1) return -1;
+    return byte;
+}
+
+// Called for every byte: kept small enough to inline.
+inline int TStreamTokenizer::ReadChar() {
+    int byte;
+    if (Text) {
+        if (Text == TextEnd) return -1;
+        byte = *Text++;
+    } else {
+        byte = ReadStreamByte();
+        if (byte < 0) return -1;
+    }
     CharLine = NextLine;
-    if (byte == '\r' || (byte == '\n' && PreviousByte != '\r')) ++NextLine;
+    if (byte <= '\r' && (byte == '\r' || (byte == '\n' && PreviousByte != '\r'))) ++NextLine;
     PreviousByte = byte;
     return byte;
 }
@@ -75,7 +89,9 @@ double TStreamTokenizer::ReadNumber() {
     return NumberValue;
 }
 
-int32_t TStreamTokenizer::ReadInteger() { return RoundToInt32(ReadNumber()); }
+int32_t TStreamTokenizer::ReadInteger() {
+    return RoundToInt32(ReadNumber());
+}
 
 std::string TStreamTokenizer::ReadString() {
     NextToken();
@@ -147,7 +163,8 @@ int TStreamTokenizer::NextToken() {
         Lookahead = c;
         if (decimals > 0) {
             double divisor = 10.0;
-            for (int i = 1; i < decimals; ++i) divisor *= 10.0;
+            for (int i = 1; i < decimals; ++i)
+                divisor *= 10.0;
             value /= divisor;
         }
         NumberValue = negative ? -value : value;

@@ -1,7 +1,8 @@
-// TStreamTokenizer: splits a byte stream into numbers, words, quoted strings, line ends and single characters,
-// steered by a table of character classes the owner can change.
+// TStreamTokenizer: splits a byte stream into numbers, words, quoted strings, line ends and single
+// characters, steered by a table of character classes the owner can change.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -41,7 +42,10 @@ public:
     virtual int NextToken();
     void PushBack() { PushedBack = true; }
     // The stream is not owned.
-    void SetStream(TStream* stream) { Stream = stream; }
+    void SetStream(TStream* stream) {
+        Stream = stream;
+        Text = TextEnd = nullptr;
+    }
 
     // These read one token and answer from its fields whatever kind it was: a word in a number's place
     // gives the number read last, a number in a string's place gives "".
@@ -74,15 +78,26 @@ public:
     double NumberValue = 0.0;
     std::string CharText;
 
+protected:
+    // Reads the given bytes instead of the stream, without a stream call per byte; the owner keeps them
+    // alive while reading. Setting a stream again goes back to the stream.
+    void SetText(const uint8_t* text, size_t size) {
+        Text = text;
+        TextEnd = text + size;
+    }
+
 private:
     int ReadChar();
+    int ReadStreamByte();
     int Record(uint8_t kind) {
         TokenKind = kind;
         return kind;
     }
 
-    int CharLine = 1;     // line of the character read last
-    int NextLine = 1;     // line of the character to be read next
+    int CharLine = 1; // line of the character read last
+    int NextLine = 1; // line of the character to be read next
     int PreviousByte = -1;
     int TokenLine = 1;
+    const uint8_t* Text = nullptr;
+    const uint8_t* TextEnd = nullptr;
 };

@@ -30,6 +30,9 @@ cat > sync.nsk <<'NSK'
 }
 NSK
 
+# The demo's pictures and model, as the build made them.
+cp "$run_dir"/*.tga "$run_dir"/gubbe.myformat . 2>/dev/null || true
+
 fail() { echo "e2e $scenario: $*" >&2; exit 1; }
 mode() { xrandr 2>/dev/null | grep -o 'current [0-9]* x [0-9]*' || echo "no randr"; }
 
@@ -73,7 +76,17 @@ escape)
   ;;
 missing-script)
   rm sync.nsk
-  "$run_dir/vellum_2" >out.txt 2>err.txt && fail "exited 0 without sync.nsk" || true
+  "$run_dir/vellum_2" >out.txt 2>err.txt &
+  pid=$!
+  # The error is also shown in a message box; close it as a user would.
+  for _ in $(seq 100); do
+    box=$(xdotool search --onlyvisible --name '^vellum$' 2>/dev/null | head -n 1)
+    [ -n "$box" ] && { xdotool windowactivate --sync "$box" key Return 2>/dev/null || xdotool key Return; break; }
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+  done
+  code=$(wait_exit 5)
+  [ "$code" -ne 0 ] || fail "exited 0 without sync.nsk"
   grep -q "Cannot open file sync.nsk" err.txt || { cat err.txt >&2; fail "no 'Cannot open file sync.nsk' on stderr"; }
   ;;
 screenshot)

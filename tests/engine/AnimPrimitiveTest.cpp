@@ -73,7 +73,8 @@ TEST(AnimPrimitive, PositionsFollowTheKeyFrames) {
         node.AddFrame(Frame(100, 100));
         node.AddFrame(Frame(200, 300));
         node.CurrentTime = c.time;
-        for (int v = 0; v < 3; ++v) ExpectPosition(node, v, c.base);
+        for (int v = 0; v < 3; ++v)
+            ExpectPosition(node, v, c.base);
     }
 }
 
@@ -218,11 +219,13 @@ TEST(AnimPrimitive, NestedAnimatedFrameLoads) {
 TEST(AnimPrimitive, DamagedOrHostileStoredFormIsRefused) {
     const TBytes goodFrame = TBytes().Header(72, 3).I32(3).I32(3).I32(0).I32(Pos3).I32(0).Append([] {
         TBytes data;
-        for (int i = 0; i < 9; ++i) data.F32(float(i));
+        for (int i = 0; i < 9; ++i)
+            data.F32(float(i));
         return data;
     }());
     TBytes tooDeep;
-    for (int level = 0; level < 40; ++level) tooDeep.Header(0, 4).U8(2).I32(1);
+    for (int level = 0; level < 40; ++level)
+        tooDeep.Header(0, 4).U8(2).I32(1);
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;

@@ -42,7 +42,9 @@ uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
-uint16_t U16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+uint16_t U16(const std::vector<uint8_t>& b, size_t at) {
+    return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+}
 
 void Fill(int x, int y, int width, int height, uint8_t r, uint8_t g, uint8_t b) {
     glScissor(x, y, width, height);
@@ -76,8 +78,8 @@ TEST(DeviceTest, ContextGetsTheChosenFormatFromTheRealEnumeration) {
     EXPECT_EQ(GetInteger(GL_ALPHA_BITS), chosen.AlphaBits);
     EXPECT_EQ(GetInteger(GL_DEPTH_BITS), chosen.DepthBits);
     EXPECT_EQ(GetInteger(GL_STENCIL_BITS), chosen.StencilBits);
-    EXPECT_EQ(GetInteger(GL_ACCUM_RED_BITS) + GetInteger(GL_ACCUM_GREEN_BITS) + GetInteger(GL_ACCUM_BLUE_BITS) +
-                  GetInteger(GL_ACCUM_ALPHA_BITS),
+    EXPECT_EQ(GetInteger(GL_ACCUM_RED_BITS) + GetInteger(GL_ACCUM_GREEN_BITS) +
+                  GetInteger(GL_ACCUM_BLUE_BITS) + GetInteger(GL_ACCUM_ALPHA_BITS),
               chosen.AccumBits);
     EXPECT_EQ(doubleBuffer == GL_TRUE, chosen.DoubleBuffer);
     EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), GL_TRUE);
@@ -117,14 +119,14 @@ TEST(DeviceTest, ScreenshotIsABottomUpBmpOfTheFrame) {
     EXPECT_EQ(bmp[0], 'B');
     EXPECT_EQ(bmp[1], 'M');
     EXPECT_EQ(U32(bmp, 2), bmp.size());
-    EXPECT_EQ(U32(bmp, 10), 54u);      // pixels right after the headers: no colour table
-    EXPECT_EQ(U32(bmp, 14), 40u);      // information header size
-    EXPECT_EQ(U32(bmp, 18), 800u);     // width
-    EXPECT_EQ(U32(bmp, 22), 600u);     // positive height: rows bottom-up
-    EXPECT_EQ(U16(bmp, 26), 1u);       // planes
-    EXPECT_EQ(U16(bmp, 28), 32u);      // bits per pixel
-    EXPECT_EQ(U32(bmp, 30), 0u);       // uncompressed
-    EXPECT_EQ(U32(bmp, 46), 0u);       // colours used
+    EXPECT_EQ(U32(bmp, 10), 54u);  // pixels right after the headers: no colour table
+    EXPECT_EQ(U32(bmp, 14), 40u);  // information header size
+    EXPECT_EQ(U32(bmp, 18), 800u); // width
+    EXPECT_EQ(U32(bmp, 22), 600u); // positive height: rows bottom-up
+    EXPECT_EQ(U16(bmp, 26), 1u);   // planes
+    EXPECT_EQ(U16(bmp, 28), 32u);  // bits per pixel
+    EXPECT_EQ(U32(bmp, 30), 0u);   // uncompressed
+    EXPECT_EQ(U32(bmp, 46), 0u);   // colours used
 
     auto pixel = [&](int x, int storedRow) {
         const size_t at = 54 + (static_cast<size_t>(storedRow) * width + x) * 4;

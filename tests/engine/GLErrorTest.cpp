@@ -16,8 +16,9 @@ class TBoxCapture {
 public:
     TBoxCapture() {
         PreviousGL = SetGLErrorReporter({});
-        PreviousBox = SetMessageReporter(
-            [this](const std::string& caption, const std::string& text) { Boxes.emplace_back(caption, text); });
+        PreviousBox = SetMessageReporter([this](const std::string& caption, const std::string& text) {
+            Boxes.emplace_back(caption, text);
+        });
     }
     ~TBoxCapture() {
         SetMessageReporter(PreviousBox);
@@ -78,7 +79,8 @@ TEST(GLErrorTest, TextsOfTheTableAndOfUnknownCodes) {
         {0x0506, "Unknown OpenGL error 0x0506"},
         {0x0507, "Unknown OpenGL error 0x0507"},
     };
-    for (const auto& [code, text] : cases) EXPECT_STREQ(GLErrorText(code), text) << code;
+    for (const auto& [code, text] : cases)
+        EXPECT_STREQ(GLErrorText(code), text) << code;
 }
 
 TEST(GLErrorTest, HeadlessReporterWritesTextAndStepToStderr) {

@@ -10,7 +10,8 @@ struct TBytes {
 
     TBytes& I32(int64_t value) {
         const uint32_t w = static_cast<uint32_t>(value);
-        for (int b = 0; b < 4; ++b) Bytes.push_back(static_cast<uint8_t>(w >> (8 * b)));
+        for (int b = 0; b < 4; ++b)
+            Bytes.push_back(static_cast<uint8_t>(w >> (8 * b)));
         return *this;
     }
     TBytes& F32(float value) {
@@ -31,6 +32,7 @@ struct TBytes {
 
 inline int32_t WordAt(const std::vector<uint8_t>& bytes, size_t offset) {
     uint32_t w = 0;
-    for (int b = 0; b < 4; ++b) w |= uint32_t(bytes.at(offset + b)) << (8 * b);
+    for (int b = 0; b < 4; ++b)
+        w |= uint32_t(bytes.at(offset + b)) << (8 * b);
     return static_cast<int32_t>(w);
 }

@@ -41,17 +41,32 @@ TsgPixelFormats MakeList(const std::vector<TFormatSpec>& specs) {
 
 std::vector<int> Indices(const TsgPixelFormats& list) {
     std::vector<int> indices;
-    for (int i = 0; i < list.Count(); ++i) indices.push_back(list.GetFormat(i)->Index);
+    for (int i = 0; i < list.Count(); ++i)
+        indices.push_back(list.GetFormat(i)->Index);
     return indices;
 }
 
-TFormatSpec Depth(int bits) { return {false, bits}; }
-TFormatSpec Color(int bits) { return {false, 0, bits}; }
-TFormatSpec Stencil(int bits) { return {false, 0, 24, bits}; }
-TFormatSpec Alpha(int bits) { return {false, 0, 24, 0, bits}; }
-TFormatSpec Double(bool on) { return {on}; }
-TFormatSpec Generic(bool generic, bool accelerated) { return {false, 0, 24, 0, 0, generic, accelerated}; }
-TFormatSpec Stereo(bool on) { return {false, 0, 24, 0, 0, false, false, on}; }
+TFormatSpec Depth(int bits) {
+    return {false, bits};
+}
+TFormatSpec Color(int bits) {
+    return {false, 0, bits};
+}
+TFormatSpec Stencil(int bits) {
+    return {false, 0, 24, bits};
+}
+TFormatSpec Alpha(int bits) {
+    return {false, 0, 24, 0, bits};
+}
+TFormatSpec Double(bool on) {
+    return {on};
+}
+TFormatSpec Generic(bool generic, bool accelerated) {
+    return {false, 0, 24, 0, 0, generic, accelerated};
+}
+TFormatSpec Stereo(bool on) {
+    return {false, 0, 24, 0, 0, false, false, on};
+}
 
 } // namespace
 
@@ -88,7 +103,8 @@ TEST(PixelFormatsTest, EachKeyOrdersAsItSaysAndKeepsTiesInEnumerationOrder) {
 }
 
 TEST(PixelFormatsTest, DriverKeysMakeTheLastKeyMostSignificant) {
-    const std::vector<uint8_t> driverKeys = {fkStencilBits, fkColorBits, fkAccelerated, fkDepth, fkDoubleBuffer};
+    const std::vector<uint8_t> driverKeys = {fkStencilBits, fkColorBits, fkAccelerated, fkDepth,
+                                             fkDoubleBuffer};
     struct TCase {
         const char* name;
         std::vector<uint8_t> keys;
@@ -136,7 +152,8 @@ TEST(PixelFormatsTest, SortIsStableOnLongListsWithManyTies) {
         list.Sort(FormatKeyCompare(fkStencilBits));
 
         std::vector<int> expected(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i) expected[static_cast<size_t>(i)] = i + 1;
+        for (int i = 0; i < count; ++i)
+            expected[static_cast<size_t>(i)] = i + 1;
         std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
             return specs[static_cast<size_t>(a - 1)].stencil > specs[static_cast<size_t>(b - 1)].stencil;
         });
@@ -159,7 +176,8 @@ TEST(PixelFormatsTest, RecordFlagsFollowTheDescriptorBits) {
     EXPECT_EQ(d.Flags, (1u << 0) | (1u << 2) | (1u << 5) | (1u << 12));
 
     const TsgPixelFormat format(f.Index, d);
-    EXPECT_TRUE(format.DoubleBuffer && format.DrawToWindow && format.SupportOpenGL && format.GenericAccelerated);
+    EXPECT_TRUE(format.DoubleBuffer && format.DrawToWindow && format.SupportOpenGL &&
+                format.GenericAccelerated);
     EXPECT_FALSE(format.Stereo || format.DrawToBitmap || format.SupportGDI || format.GenericFormat);
     EXPECT_TRUE(format.HasAlpha && format.HasDepth && format.HasAccum);
     EXPECT_FALSE(format.HasStencil);

@@ -14,7 +14,8 @@ namespace {
 
 uint32_t Bits(std::initializer_list<int> bits) {
     uint32_t format = 0;
-    for (int b : bits) format |= 1u << b;
+    for (int b : bits)
+        format |= 1u << b;
     return format;
 }
 
@@ -56,7 +57,8 @@ TEST(Primitive, LayoutFollowsTheFormatBits) {
         EXPECT_EQ(node.GetPositionOffset(), 0);
         EXPECT_EQ(node.GetNormalOffset(), c.normal);
         EXPECT_EQ(node.GetColorOffset(), c.color);
-        for (int set = 0; set < 8; ++set) EXPECT_EQ(node.GetTexCoordOffset(set), c.tex[set]) << "set " << set;
+        for (int set = 0; set < 8; ++set)
+            EXPECT_EQ(node.GetTexCoordOffset(set), c.tex[set]) << "set " << set;
         EXPECT_EQ(node.GetStride(), c.stride);
     }
 }
@@ -85,21 +87,47 @@ TEST(Primitive, SettersWriteOnlyAttributesThatExist) {
         std::vector<float> expected;
     };
     const Case cases[] = {
-        {"position", Bits({0, 4, 6, 9}), 2, [](TsgPrimitive& p) { p.SetPosition(1, 1, 2, 3); },
+        {"position",
+         Bits({0, 4, 6, 9}),
+         2,
+         [](TsgPrimitive& p) { p.SetPosition(1, 1, 2, 3); },
          {0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 0, 0, 0, 0, 0}},
-        {"normal", Bits({0, 4, 6, 9}), 2, [](TsgPrimitive& p) { p.SetNormal(0, 4, 5, 6); },
+        {"normal",
+         Bits({0, 4, 6, 9}),
+         2,
+         [](TsgPrimitive& p) { p.SetNormal(0, 4, 5, 6); },
          {0, 0, 0, 4, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"texcoord", Bits({0, 4, 6, 9}), 2, [](TsgPrimitive& p) { p.SetTexCoord(0, 1, 7, 8); },
+        {"texcoord",
+         Bits({0, 4, 6, 9}),
+         2,
+         [](TsgPrimitive& p) { p.SetTexCoord(0, 1, 7, 8); },
          {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 8}},
-        {"position of a 4-float format", Bits({0, 5}), 1, [](TsgPrimitive& p) { p.SetPosition(0, 1, 2, 3); },
+        {"position of a 4-float format",
+         Bits({0, 5}),
+         1,
+         [](TsgPrimitive& p) { p.SetPosition(0, 1, 2, 3); },
          {0, 0, 0, 0}},
-        {"normal without normals", Bits({0, 4}), 1, [](TsgPrimitive& p) { p.SetNormal(0, 1, 2, 3); }, {0, 0, 0}},
-        {"index past the end", Bits({0, 4}), 1, [](TsgPrimitive& p) { p.SetPosition(1, 1, 2, 3); }, {0, 0, 0}},
+        {"normal without normals",
+         Bits({0, 4}),
+         1,
+         [](TsgPrimitive& p) { p.SetNormal(0, 1, 2, 3); },
+         {0, 0, 0}},
+        {"index past the end",
+         Bits({0, 4}),
+         1,
+         [](TsgPrimitive& p) { p.SetPosition(1, 1, 2, 3); },
+         {0, 0, 0}},
         {"negative index", Bits({0, 4}), 1, [](TsgPrimitive& p) { p.SetPosition(-1, 1, 2, 3); }, {0, 0, 0}},
-        {"set out of range", Bits({0, 4, 9}), 1, [](TsgPrimitive& p) { p.SetTexCoord(8, 0, 1, 2); },
+        {"set out of range",
+         Bits({0, 4, 9}),
+         1,
+         [](TsgPrimitive& p) { p.SetTexCoord(8, 0, 1, 2); },
          {0, 0, 0, 0, 0}},
-        {"set absent at the end of the vertex", Bits({0, 4}), 1,
-         [](TsgPrimitive& p) { p.SetTexCoord(0, 0, 1, 2); }, {0, 0, 0}},
+        {"set absent at the end of the vertex",
+         Bits({0, 4}),
+         1,
+         [](TsgPrimitive& p) { p.SetTexCoord(0, 0, 1, 2); },
+         {0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -133,7 +161,8 @@ TEST(Primitive, FlatNormalsHaveOppositeOrientationsWithAndWithoutIndexes) {
     node.SetIndexCount(7);
     node.Indexes = {0, 1, 2, 3, 9, 1, 3};
     node.ComputeIndexedNormals();
-    for (int v = 0; v < 3; ++v) EXPECT_FLOAT_EQ(node.NormalAt(v)[2], -1.0f);
+    for (int v = 0; v < 3; ++v)
+        EXPECT_FLOAT_EQ(node.NormalAt(v)[2], -1.0f);
     EXPECT_FLOAT_EQ(node.NormalAt(3)[2], 0.0f);
 
     // Only triangle lists get indexed normals.
@@ -147,7 +176,8 @@ TEST(Primitive, StoredFormRoundTripsWithAndWithoutHeader) {
     TsgPrimitive source;
     source.SetFormat(Bits({0, 4, 6, 9, 25}));
     source.SetVertexCount(3);
-    for (size_t i = 0; i < source.Data.size(); ++i) source.Data[i] = 0.5f * float(i) - 3.0f;
+    for (size_t i = 0; i < source.Data.size(); ++i)
+        source.Data[i] = 0.5f * float(i) - 3.0f;
     source.SetIndexCount(6);
     source.KeyTime = 4000000000u;
 
@@ -240,7 +270,8 @@ TEST(Primitive, AssignCopiesFormatAndVerticesOnly) {
     TsgPrimitive source;
     source.SetFormat(Bits({2, 4, 7}));
     source.SetVertexCount(2);
-    for (size_t i = 0; i < source.Data.size(); ++i) source.Data[i] = float(i);
+    for (size_t i = 0; i < source.Data.size(); ++i)
+        source.Data[i] = float(i);
     source.SetIndexCount(3);
     source.KeyTime = 9;
 
@@ -255,8 +286,8 @@ TEST(Primitive, AssignCopiesFormatAndVerticesOnly) {
 
 TEST(Primitive, VertexAddressesStayInsideTheData) {
     TsgPrimitive node;
-    node.SetVertexCount(2); // stride 3
-    node.SetFormat(Bits({0, 4, 6, 10}));   // stride 9, data still 6 floats
+    node.SetVertexCount(2);              // stride 3
+    node.SetFormat(Bits({0, 4, 6, 10})); // stride 9, data still 6 floats
     EXPECT_EQ(node.UsableVertexCount(), 0);
     EXPECT_EQ(node.VertexAt(0), nullptr);
     node.SetVertexCount(2);

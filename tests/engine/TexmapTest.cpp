@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -16,11 +17,11 @@ namespace {
 class TexmapTest : public testing::Test {
 protected:
     void SetUp() override {
-        PreviousReporter = SetGLErrorReporter([this](const std::string& text, const char* step) {
-            Errors.push_back(text + " at " + step);
-        });
-        Dir = std::filesystem::path(testing::TempDir()) / "vellum_texmap";
-        std::filesystem::create_directories(Dir);
+        PreviousReporter = SetGLErrorReporter(
+            [this](const std::string& text, const char* step) { Errors.push_back(text + " at " + step); });
+        std::string pattern = (std::filesystem::temp_directory_path() / "vellum-texmap-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr); // one folder per test: ctest runs them in parallel
+        Dir = pattern;
     }
     void TearDown() override {
         EXPECT_THAT(Errors, testing::IsEmpty());
@@ -121,7 +122,8 @@ TEST_F(TexmapTest, ScalesToPowerOfTwoOrRequestedSizeKeepingTheColour) {
                                                            : std::vector<uint8_t>{200, 100, 50, 25};
         ASSERT_EQ(picture->Pixels.size(), size_t(c.textureWidth) * size_t(c.textureHeight) * colour.size());
         size_t wrong = 0;
-        for (size_t i = 0; i < picture->Pixels.size(); ++i) wrong += picture->Pixels[i] != colour[i % colour.size()];
+        for (size_t i = 0; i < picture->Pixels.size(); ++i)
+            wrong += picture->Pixels[i] != colour[i % colour.size()];
         EXPECT_EQ(wrong, 0u);
     }
 }
@@ -138,12 +140,12 @@ TEST_F(TexmapTest, UploadSetsSizeFormatFiltersWrapAndMipmaps) {
     const Case cases[] = {
         {true, true, true, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_REPEAT, 4},
         {true, false, false, GL_NEAREST, GL_NEAREST, GL_CLAMP, 4},
-        {false, true, false, GL_LINEAR, GL_LINEAR, GL_CLAMP, 1},  // loaded only: Action uploads into
+        {false, true, false, GL_LINEAR, GL_LINEAR, GL_CLAMP, 1},    // loaded only: Action uploads into
         {false, false, true, GL_NEAREST, GL_NEAREST, GL_REPEAT, 1}, // texture 0, without mipmaps
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "prepare " << c.prepare << " linear " << c.linear << " repeat "
-                                        << c.repeat);
+        SCOPED_TRACE(testing::Message()
+                     << "prepare " << c.prepare << " linear " << c.linear << " repeat " << c.repeat);
         TsgTexmap texmap;
         texmap.SetLinearFilter(c.linear);
         texmap.SetWrapRepeat(c.repeat);

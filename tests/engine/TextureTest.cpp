@@ -1,6 +1,6 @@
 // Tests of the texture binding, environment and coordinate-generation nodes, read back from OpenGL.
-#include "engine/GLError.h"
 #include "engine/Texture.h"
+#include "engine/GLError.h"
 #include "tests/support/GLTestContext.h"
 
 #include <gmock/gmock.h>
@@ -14,9 +14,8 @@ namespace {
 class TextureTest : public testing::Test {
 protected:
     void SetUp() override {
-        PreviousReporter = SetGLErrorReporter([this](const std::string& text, const char* step) {
-            Errors.push_back(text + " at " + step);
-        });
+        PreviousReporter = SetGLErrorReporter(
+            [this](const std::string& text, const char* step) { Errors.push_back(text + " at " + step); });
     }
     void TearDown() override {
         EXPECT_THAT(Errors, testing::IsEmpty());
@@ -111,8 +110,8 @@ TEST_F(TextureTest, SelectsItsUnitAndSwitchesTexturingOnAndOff) {
         uint8_t unit;
         bool disableAll, autoRestore;
         unsigned enabledBefore, activeBefore;
-        unsigned seenByChild, activeForChild; // while the children run
-        unsigned enabledAfter, activeAfter;   // after Action
+        unsigned seenByChild, activeForChild;     // while the children run
+        unsigned enabledAfter, activeAfter;       // after Action
         unsigned enabledRestored, activeRestored; // after a deferred Restore, called with unit 3 active
     };
     const Case cases[] = {
@@ -180,10 +179,8 @@ TEST_F(TextureTest, EnvironmentSetsTheModeOfItsCode) {
         uint8_t code;
         GLint mode; // read back; the previous mode GL_ADD stays for codes that set none
     };
-    std::vector<Case> cases = {{0, GL_REPLACE}, {1, GL_DECAL}, {2, GL_MODULATE}, {3, GL_BLEND},
-                               {4, GL_ADD},     {7, GL_ADD},   {255, GL_ADD}};
-    if (GLExtensions.EXT_texture_env_combine) cases.push_back({5, GL_COMBINE_EXT});
-    if (GLExtensions.NV_texture_env_combine4) cases.push_back({6, GL_COMBINE4_NV});
+    const Case cases[] = {{0, GL_REPLACE}, {1, GL_DECAL}, {2, GL_MODULATE}, {3, GL_BLEND},
+                          {4, GL_ADD},     {7, GL_ADD},   {255, GL_ADD}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.code));
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_ADD);
@@ -196,49 +193,67 @@ TEST_F(TextureTest, EnvironmentSetsTheModeOfItsCode) {
     }
 }
 
-TEST_F(TextureTest, CombineModeSetsEveryCombinerValue) {
-    if (!GLExtensions.EXT_texture_env_combine) GTEST_SKIP() << "no GL_EXT_texture_env_combine";
-    TsgTextureEnvironment environment;
-    EXPECT_EQ(environment.GetCombinerCount(), GLExtensions.NV_texture_env_combine4 ? 4 : 3);
-    environment.SetCombinerCount(3);
-    environment.SetMode(5);
-    TsgTexCombiners& c = environment.Combiners;
-    c.RGBSources = {GL_TEXTURE, GL_PRIMARY_COLOR_EXT, GL_CONSTANT_EXT};
-    c.RGBOperands = {GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
-    c.AlphaSources = {GL_PREVIOUS_EXT, GL_TEXTURE, GL_PRIMARY_COLOR_EXT};
-    c.AlphaOperands = {GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
-    c.RGBScale = 2;
-    c.AlphaScale = 4;
-    c.CombineRGB = GL_INTERPOLATE_EXT;
-    c.CombineAlpha = GL_ADD_SIGNED_EXT;
-    EXPECT_TRUE(environment.Action());
-
+TEST_F(TextureTest, CombineModesSetEveryCombinerValue) {
+    struct Case {
+        uint8_t code;
+        GLint mode;
+        int32_t slots;
+        bool available;
+    };
+    const Case cases[] = {{5, GL_COMBINE_EXT, 3, GLExtensions.EXT_texture_env_combine},
+                          {6, GL_COMBINE4_NV, 4, GLExtensions.NV_texture_env_combine4}};
     const auto env = [](GLenum name) {
         GLint value = 0;
         glGetTexEnviv(GL_TEXTURE_ENV, name, &value);
         return value;
     };
-    EXPECT_EQ(env(GL_TEXTURE_ENV_MODE), GL_COMBINE_EXT);
-    for (GLenum i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(env(GL_SOURCE0_RGB_EXT + i), c.RGBSources[i]);
-        EXPECT_EQ(env(GL_OPERAND0_RGB_EXT + i), c.RGBOperands[i]);
-        EXPECT_EQ(env(GL_SOURCE0_ALPHA_EXT + i), c.AlphaSources[i]);
-        EXPECT_EQ(env(GL_OPERAND0_ALPHA_EXT + i), c.AlphaOperands[i]);
-    }
-    EXPECT_EQ(env(GL_RGB_SCALE_EXT), 2);
-    EXPECT_EQ(env(GL_ALPHA_SCALE), 4);
-    EXPECT_EQ(env(GL_COMBINE_RGB_EXT), GL_INTERPOLATE_EXT);
-    EXPECT_EQ(env(GL_COMBINE_ALPHA_EXT), GL_ADD_SIGNED_EXT);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(int(k.code));
+        if (!k.available) continue;
+        TsgTextureEnvironment environment;
+        EXPECT_EQ(environment.GetCombinerCount(), GLExtensions.NV_texture_env_combine4 ? 4 : 3);
+        environment.SetCombinerCount(k.slots);
+        environment.SetMode(k.code);
+        TsgTexCombiners& c = environment.Combiners;
+        const std::vector<int32_t> sources = {GL_TEXTURE, GL_PRIMARY_COLOR_EXT, GL_CONSTANT_EXT,
+                                              GL_PREVIOUS_EXT};
+        const std::vector<int32_t> operands = {GL_ONE_MINUS_SRC_COLOR, GL_SRC_COLOR, GL_SRC_ALPHA,
+                                               GL_ONE_MINUS_SRC_COLOR};
+        const std::vector<int32_t> alphaOperands = {GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
+                                                    GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+        const size_t n = size_t(k.slots);
+        c.RGBSources.assign(sources.begin(), sources.begin() + n);
+        c.RGBOperands.assign(operands.begin(), operands.begin() + n);
+        c.AlphaSources.assign(sources.rbegin(), sources.rbegin() + n);
+        c.AlphaOperands.assign(alphaOperands.begin(), alphaOperands.begin() + n);
+        c.RGBScale = 2;
+        c.AlphaScale = 4;
+        c.CombineRGB = GL_ADD;
+        c.CombineAlpha = GL_ADD_SIGNED_EXT;
+        EXPECT_TRUE(environment.Action());
 
-    // Arrays of different lengths, as direct writes may leave them, stop at the shortest.
-    c.RGBSources.push_back(GL_TEXTURE);
-    c.AlphaOperands.clear();
-    EXPECT_TRUE(environment.Action());
-    environment.SetCombinerCount(2);
-    EXPECT_EQ(c.RGBSources.size(), 2u);
-    EXPECT_EQ(c.RGBSources[1], GL_PRIMARY_COLOR_EXT);
-    EXPECT_EQ(c.AlphaOperands, (std::vector<int32_t>{0, 0}));
+        EXPECT_EQ(env(GL_TEXTURE_ENV_MODE), k.mode);
+        for (GLenum i = 0; i < GLenum(k.slots); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(env(GL_SOURCE0_RGB_EXT + i), c.RGBSources[i]);
+            EXPECT_EQ(env(GL_OPERAND0_RGB_EXT + i), c.RGBOperands[i]);
+            EXPECT_EQ(env(GL_SOURCE0_ALPHA_EXT + i), c.AlphaSources[i]);
+            EXPECT_EQ(env(GL_OPERAND0_ALPHA_EXT + i), c.AlphaOperands[i]);
+        }
+        EXPECT_EQ(env(GL_RGB_SCALE_EXT), 2);
+        EXPECT_EQ(env(GL_ALPHA_SCALE), 4);
+        EXPECT_EQ(env(GL_COMBINE_RGB_EXT), GL_ADD);
+        EXPECT_EQ(env(GL_COMBINE_ALPHA_EXT), GL_ADD_SIGNED_EXT);
+
+        // Arrays of different lengths, as direct writes may leave them, stop at the shortest.
+        c.RGBSources.push_back(GL_TEXTURE);
+        c.AlphaOperands.clear();
+        EXPECT_TRUE(environment.Action());
+        environment.SetCombinerCount(2);
+        EXPECT_EQ(c.RGBSources, (std::vector<int32_t>{GL_TEXTURE, GL_PRIMARY_COLOR_EXT}));
+        EXPECT_EQ(c.AlphaOperands, (std::vector<int32_t>{0, 0}));
+    }
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
 //----------------------------------------------------------------------------------------------------------
@@ -248,8 +263,10 @@ TEST_F(TextureTest, CoordinateGenerationSetsModesAndPlanesAgainstIdentity) {
     struct Coordinate {
         GLenum name, enableSwitch;
     };
-    const Coordinate coordinates[4] = {
-        {GL_S, GL_TEXTURE_GEN_S}, {GL_T, GL_TEXTURE_GEN_T}, {GL_R, GL_TEXTURE_GEN_R}, {GL_Q, GL_TEXTURE_GEN_Q}};
+    const Coordinate coordinates[4] = {{GL_S, GL_TEXTURE_GEN_S},
+                                       {GL_T, GL_TEXTURE_GEN_T},
+                                       {GL_R, GL_TEXTURE_GEN_R},
+                                       {GL_Q, GL_TEXTURE_GEN_Q}};
     struct Case {
         const char* what;
         bool gen[4];         // s, t, r, q
@@ -259,7 +276,12 @@ TEST_F(TextureTest, CoordinateGenerationSetsModesAndPlanesAgainstIdentity) {
         bool objectPlaneSet[2];
     };
     const Case cases[] = {
-        {"fresh node: everything off", {}, {}, {GL_EYE_LINEAR, GL_EYE_LINEAR, GL_EYE_LINEAR, GL_EYE_LINEAR}, {}, {}},
+        {"fresh node: everything off",
+         {},
+         {},
+         {GL_EYE_LINEAR, GL_EYE_LINEAR, GL_EYE_LINEAR, GL_EYE_LINEAR},
+         {},
+         {}},
         {"object linear s and t",
          {true, true, false, false},
          {0, 0, 0, 0},
@@ -284,8 +306,12 @@ TEST_F(TextureTest, CoordinateGenerationSetsModesAndPlanesAgainstIdentity) {
          {GL_EYE_LINEAR, GL_EYE_LINEAR, GL_OBJECT_LINEAR, GL_EYE_LINEAR},
          {false, false},
          {false, false}},
-        {"unknown codes set no mode", {true, true, false, false}, {3, 9, 0, 0},
-         {GL_EYE_LINEAR, GL_EYE_LINEAR, GL_EYE_LINEAR, GL_EYE_LINEAR}, {false, false}, {false, false}},
+        {"unknown codes set no mode",
+         {true, true, false, false},
+         {3, 9, 0, 0},
+         {GL_EYE_LINEAR, GL_EYE_LINEAR, GL_EYE_LINEAR, GL_EYE_LINEAR},
+         {false, false},
+         {false, false}},
     };
     const GLfloat stale[4] = {5, 6, 7, 8};
     for (const Case& c : cases) {
@@ -336,11 +362,13 @@ TEST_F(TextureTest, CoordinateGenerationSetsModesAndPlanesAgainstIdentity) {
             const bool objectSet = i < 2 && c.objectPlaneSet[i];
             const GLfloat* expectedEye = eyeSet ? planes[i] : stale;
             const GLfloat* expectedObject = objectSet ? planes[i] : stale;
-            EXPECT_THAT(eye, testing::Pointwise(testing::FloatEq(), std::vector<GLfloat>(expectedEye, expectedEye + 4)));
+            EXPECT_THAT(eye, testing::Pointwise(testing::FloatEq(),
+                                                std::vector<GLfloat>(expectedEye, expectedEye + 4)));
             EXPECT_THAT(object, testing::Pointwise(testing::FloatEq(),
                                                    std::vector<GLfloat>(expectedObject, expectedObject + 4)));
         }
     }
     glLoadIdentity();
-    for (const Coordinate& k : coordinates) glDisable(k.enableSwitch);
+    for (const Coordinate& k : coordinates)
+        glDisable(k.enableSwitch);
 }

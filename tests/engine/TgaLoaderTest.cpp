@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 using testing::HasSubstr;
@@ -67,7 +68,8 @@ TEST(TgaLoader, ConversionCoversExactlyWidthTimesHeightPixels) {
         int bits;
         size_t bufferBytes;
     };
-    const Case cases[] = {{8, 6 + 5}, {24, 18 + 7}, {32, 24 + 9}, {8, 3}, {24, 7}, {32, 10}, {24, 0}, {16, 12}};
+    const Case cases[] = {{8, 6 + 5}, {24, 18 + 7}, {32, 24 + 9}, {8, 3},
+                          {24, 7},    {32, 10},     {24, 0},      {16, 12}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.bufferBytes << " bytes");
         TTGAImage image;
@@ -160,8 +162,8 @@ TEST(TgaLoader, PictureByteSizeChecksOverflow) {
         int32_t size;
     };
     const Case cases[] = {
-        {512, 256, 24, true, 393216},   {32767, 32767, 8, true, 1073676289}, {32767, 32767, 24, false, 0},
-        {65536, 32768, 8, false, 0},    {46341, 46341, 8, false, 0},         {-1, 4, 8, false, 0},
+        {512, 256, 24, true, 393216}, {32767, 32767, 8, true, 1073676289}, {32767, 32767, 24, false, 0},
+        {65536, 32768, 8, false, 0},  {46341, 46341, 8, false, 0},         {-1, 4, 8, false, 0},
         {0, 1000, 32, true, 0},
     };
     for (const Case& c : cases) {
@@ -178,8 +180,9 @@ TEST(TgaLoader, PictureByteSizeChecksOverflow) {
 // Files
 
 TEST(TgaLoader, ReadsFilesAndGivesNothingForMissingOrTruncatedOnes) {
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "vellum_tga_files";
-    std::filesystem::create_directories(dir);
+    std::string pattern = (std::filesystem::temp_directory_path() / "vellum-tga-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path dir = pattern;
     const std::string good = (dir / "good.tga").string();
     const std::string truncated = (dir / "truncated.tga").string();
     WriteBytes(good, SolidTgaBytes(3, 1, 32, 9, 8, 7, 6));
@@ -192,6 +195,7 @@ TEST(TgaLoader, ReadsFilesAndGivesNothingForMissingOrTruncatedOnes) {
     EXPECT_EQ(ReadTGAFile((dir / "missing.tga").string()), nullptr);
     testing::internal::CaptureStderr();
     EXPECT_EQ(ReadTGAFile(truncated), nullptr);
-    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("truncated.tga: refused, the header is shorter"));
+    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                HasSubstr("truncated.tga: refused, the header is shorter"));
     std::filesystem::remove_all(dir);
 }

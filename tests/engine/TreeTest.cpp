@@ -62,8 +62,8 @@ struct TTreeFixture {
 TEST(TreeTest, ActionVisitsChildrenInOrderSkippingEmptyEntriesAndRestoresAfterTheLastOne) {
     TTreeFixture tree;
     EXPECT_TRUE(tree.root->Action());
-    EXPECT_THAT(tree.log, ElementsAre("action root", "action a", "action c", "restore c", "restore a", "action b",
-                                      "restore b", "restore root"));
+    EXPECT_THAT(tree.log, ElementsAre("action root", "action a", "action c", "restore c", "restore a",
+                                      "action b", "restore b", "restore root"));
 }
 
 TEST(TreeTest, AutoRestoreDecidesWhetherActionEndsWithRestore) {
@@ -99,7 +99,8 @@ TEST(TreeTest, GetChildOutOfRangeIsNullAndSetChildOutOfRangeRaisesTheListError) 
     TTreeFixture tree;
     EXPECT_EQ(tree.root->Count(), 3);
     EXPECT_EQ(tree.root->GetChild(0), tree.a);
-    for (int index : {-1, 1, 3, 1000}) EXPECT_EQ(tree.root->GetChild(index), nullptr) << index;
+    for (int index : {-1, 1, 3, 1000})
+        EXPECT_EQ(tree.root->GetChild(index), nullptr) << index;
     try {
         tree.root->SetChild(3, nullptr);
         FAIL() << "no error";

@@ -58,7 +58,8 @@ void SetUnusualState() {
 }
 
 void ExpectMatrixNear(const GLdouble* actual, const std::array<double, 16>& expected) {
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(actual[i], expected[static_cast<size_t>(i)], 1e-6) << "element " << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(actual[i], expected[static_cast<size_t>(i)], 1e-6) << "element " << i;
 }
 
 } // namespace
@@ -96,7 +97,8 @@ TEST(ViewPortTest, ActionLoadsThePerspectiveAndTheDepthState) {
         EXPECT_EQ(after.depthMask, GL_TRUE);
         EXPECT_EQ(after.depthRange[0], 0.0);
         EXPECT_EQ(after.depthRange[1], 1.0);
-        for (int i = 0; i < 16; ++i) EXPECT_EQ(after.modelView[i], before.modelView[i]);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(after.modelView[i], before.modelView[i]);
         EXPECT_EQ(CheckGLError("ViewPortTest"), 0);
     }
 }
@@ -110,7 +112,8 @@ TEST(ViewPortTest, EmptyRectangleChangesNoState) {
         {0, -600, 800, 0} // bottom 0 would divide by zero
     };
     for (const TsgRect& rect : cases) {
-        SCOPED_TRACE(testing::Message() << rect.Left << "," << rect.Top << "," << rect.Right << "," << rect.Bottom);
+        SCOPED_TRACE(testing::Message()
+                     << rect.Left << "," << rect.Top << "," << rect.Right << "," << rect.Bottom);
         TsgViewPort viewPort;
         viewPort.SetFieldOfView(40.0f);
         viewPort.SetRect(rect);
@@ -123,7 +126,8 @@ TEST(ViewPortTest, EmptyRectangleChangesNoState) {
         EXPECT_EQ(after.depthFunc, before.depthFunc);
         EXPECT_EQ(after.matrixMode, before.matrixMode);
         EXPECT_EQ(after.depthRange[0], before.depthRange[0]);
-        for (int i = 0; i < 16; ++i) EXPECT_EQ(after.projection[i], before.projection[i]);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(after.projection[i], before.projection[i]);
     }
     glMatrixMode(GL_MODELVIEW);
 }

@@ -27,7 +27,9 @@ public:
     void KeywordIgnored(const std::string&, int, const char*) override { ++Events; }
 };
 
-bool SameNumber(double a, double b) { return a == b || (a != a && b != b); }
+bool SameNumber(double a, double b) {
+    return a == b || (a != a && b != b);
+}
 
 bool SameModel(const TSyncDemo& a, const TSyncDemo& b) {
     if (a.Channels.size() != b.Channels.size() || a.Parts.size() != b.Parts.size()) return false;
@@ -36,7 +38,8 @@ bool SameModel(const TSyncDemo& a, const TSyncDemo& b) {
         const auto& dotsB = b.Channels[c].Dots;
         if (dotsA.size() != dotsB.size()) return false;
         for (size_t d = 0; d < dotsA.size(); ++d) {
-            if (!SameNumber(dotsA[d].Time, dotsB[d].Time) || dotsA[d].Quantity != dotsB[d].Quantity) return false;
+            if (!SameNumber(dotsA[d].Time, dotsB[d].Time) || dotsA[d].Quantity != dotsB[d].Quantity)
+                return false;
             for (size_t v = 0; v < dotsA[d].Values.size(); ++v) {
                 if (!SameNumber(dotsA[d].Values[v], dotsB[d].Values[v])) return false;
             }
@@ -65,14 +68,16 @@ void CheckModel(TSyncDemo& demo) {
     // The driver's questions, asked the way it asks them, on every part and channel it could reach.
     for (size_t p = 0; p < demo.Parts.size(); ++p) {
         const TPart& part = demo.Parts[p];
-        if (part.ChannelCount < 0 || static_cast<size_t>(part.ChannelCount) != part.ChannelNumbers.size()) std::abort();
+        if (part.ChannelCount < 0 || static_cast<size_t>(part.ChannelCount) != part.ChannelNumbers.size())
+            std::abort();
         double middle = part.Start + (part.Stop - part.Start) / 2;
         if (!demo.IsPartActive(static_cast<int>(p), middle)) continue;
-        for (int32_t number : part.ChannelNumbers) {
+        for (size_t slot = 0; slot < part.ChannelNumbers.size() && slot < 4; ++slot) {
+            int32_t number = part.ChannelNumbers[slot];
             if (number < 1 || static_cast<size_t>(number) > demo.Channels.size()) continue;
             TSyncDot* dot = nullptr;
             double from = part.Start;
-            for (int guard = 0; guard < 1000 && demo.FindDot(number - 1, dot, from, part.Stop); ++guard) {
+            for (int guard = 0; guard < 64 && demo.FindDot(number - 1, dot, from, part.Stop); ++guard) {
                 from = dot->Time + 0.0001;
             }
         }

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -29,16 +30,18 @@ TEST_F(FxPlugGLTest, InitLeavesTheSphereMappedTextureBound) {
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(static_cast<GLuint>(bound), tube_texture);
 
-    const uint8_t B[] = {0, 0, 255, 255}, K[] = {0, 0, 0, 255}, R[] = {255, 0, 0, 255}, Y[] = {255, 255, 0, 255},
-                  C[] = {0, 255, 255, 255}, G[] = {0, 255, 0, 255};
+    const uint8_t B[] = {0, 0, 255, 255}, K[] = {0, 0, 0, 255}, R[] = {255, 0, 0, 255},
+                  Y[] = {255, 255, 0, 255}, C[] = {0, 255, 255, 255}, G[] = {0, 255, 0, 255};
     const uint8_t* expected[16] = {B, B, K, R, K, Y, C, G, K, Y, C, B, B, B, K, K};
     uint8_t texels[16][4] = {};
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
     for (int k = 0; k < 16; ++k)
-        for (int c = 0; c < 4; ++c) EXPECT_EQ(texels[k][c], expected[k][c]) << "texel " << k << " channel " << c;
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(texels[k][c], expected[k][c]) << "texel " << k << " channel " << c;
 
     // Nothing is restored: the host's context keeps the texturing state.
-    for (GLenum cap : {GL_TEXTURE_2D, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T}) EXPECT_TRUE(glIsEnabled(cap)) << cap;
+    for (GLenum cap : {GL_TEXTURE_2D, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T})
+        EXPECT_TRUE(glIsEnabled(cap)) << cap;
     GLint mode = 0;
     glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
     EXPECT_EQ(mode, GL_DECAL);
@@ -69,8 +72,34 @@ TEST_F(FxPlugGLTest, OnePaintSendsSixTubesOfTriangles) {
     uint8_t centre[20 * 20 * 4] = {};
     glReadPixels(390, 290, 20, 20, GL_RGBA, GL_UNSIGNED_BYTE, centre);
     int lit = 0;
-    for (int k = 0; k < 20 * 20; ++k) lit += centre[4 * k] + centre[4 * k + 1] + centre[4 * k + 2] > 0;
+    for (int k = 0; k < 20 * 20; ++k)
+        lit += centre[4 * k] + centre[4 * k + 1] + centre[4 * k + 2] > 0;
     EXPECT_GT(lit, 0);
+}
+
+// The triangles run counter-clockwise seen from outside: with the default front face the culling keeps
+// the tube's near, outer side; declaring clockwise front faces shows its far, inner side instead.
+TEST_F(FxPlugGLTest, CullingKeepsTheOuterSideOfTheTubes) {
+    dllinit();
+    glClearDepth(1.0);
+    auto depthAtCentre = [](GLenum frontFace) {
+        glFrontFace(frontFace);
+        dllpaintframe(-1, 4.0f, 0.0);
+        std::vector<float> depth(40 * 40);
+        glReadPixels(380, 280, 40, 40, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        return depth;
+    };
+    const std::vector<float> outer = depthAtCentre(GL_CCW);
+    const std::vector<float> inner = depthAtCentre(GL_CW);
+    glFrontFace(GL_CCW);
+    int both = 0, nearer = 0;
+    for (size_t k = 0; k < outer.size(); ++k) {
+        if (outer[k] >= 1.0f || inner[k] >= 1.0f) continue;
+        ++both;
+        nearer += outer[k] < inner[k];
+    }
+    EXPECT_GT(both, 20);
+    EXPECT_EQ(nearer, both);
 }
 
 TEST_F(FxPlugGLTest, NonZeroFlagClearsColourAndDepth) {
@@ -113,15 +142,18 @@ TEST_F(FxPlugGLTest, PaintLeavesItsMatricesAndRestoresAttributes) {
 
     // gluPerspective(40, 4/3, 1, 100), column-major.
     const double f = 1.0 / std::tan(20.0 * M_PI / 180.0);
-    const double projection[16] = {f * 0.75, 0, 0, 0, 0, f, 0, 0, 0, 0, -101.0 / 99.0, -1, 0, 0, -200.0 / 99.0, 0};
+    const double projection[16] = {f * 0.75,      0, 0, 0, 0, f, 0, 0, 0, 0, -101.0 / 99.0, -1, 0, 0,
+                                   -200.0 / 99.0, 0};
     // At time 0 the spin is none: the eye at -10 on y looking along +y with z up, then the last tube's
     // two turns about x (270 degrees in all) map (x, y, z) to (x, -y, -z - 10).
     const double modelview[16] = {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0, 0, 0, -10, 1};
     GLfloat actual[16];
     glGetFloatv(GL_PROJECTION_MATRIX, actual);
-    for (int k = 0; k < 16; ++k) EXPECT_NEAR(actual[k], projection[k], 1e-5) << "projection " << k;
+    for (int k = 0; k < 16; ++k)
+        EXPECT_NEAR(actual[k], projection[k], 1e-5) << "projection " << k;
     glGetFloatv(GL_MODELVIEW_MATRIX, actual);
-    for (int k = 0; k < 16; ++k) EXPECT_NEAR(actual[k], modelview[k], 1e-5) << "model-view " << k;
+    for (int k = 0; k < 16; ++k)
+        EXPECT_NEAR(actual[k], modelview[k], 1e-5) << "model-view " << k;
 }
 
 } // namespace

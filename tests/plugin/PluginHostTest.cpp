@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -41,7 +40,8 @@ RecordedLog& Log(const std::string& library) {
 
 int CountLines(const std::string& text) {
     int lines = 0;
-    for (char c : text) lines += c == '\n';
+    for (char c : text)
+        lines += c == '\n';
     return lines;
 }
 
@@ -62,8 +62,8 @@ TEST_F(PluginHostTest, ForwardsCallsUnchangedAfterSettingItsOneState) {
         THostFactory make;
         bool callsInit;
         int32_t paintKind;
-        GLenum cap;      // the one capability the host sets before the paint
-        bool capWanted;  // ... and the value it sets
+        GLenum cap;     // the one capability the host sets before the paint
+        bool capWanted; // ... and the value it sets
     } cases[] = {
         {"Vosk1", Factory<TestVosk1>(), true, RECORDED_PAINT, GL_DEPTH_TEST, true},
         {"Quill1", Factory<TestQuill1>(), true, RECORDED_PAINT, GL_TEXTURE_2D, false},
@@ -84,14 +84,18 @@ TEST_F(PluginHostTest, ForwardsCallsUnchangedAfterSettingItsOneState) {
         EXPECT_EQ(host->LastSignal, 2.5f);
         const bool flags[] = {true, false};
         for (bool first : flags) {
-            if (c.capWanted) glDisable(c.cap); else glEnable(c.cap);
+            if (c.capWanted)
+                glDisable(c.cap);
+            else
+                glEnable(c.cap);
             host->PaintFrame(first, 1.75f, first ? 1234.5678 : 1e9 + 0.125);
             EXPECT_EQ(glIsEnabled(c.cap), c.capWanted ? GL_TRUE : GL_FALSE);
         }
         EXPECT_EQ(host->StartTime, 1234.5678);
 
         std::vector<int32_t> kinds;
-        for (int k = 0; k < log.count; ++k) kinds.push_back(log.calls[k].kind);
+        for (int k = 0; k < log.count; ++k)
+            kinds.push_back(log.calls[k].kind);
         std::vector<int32_t> expected = {RECORDED_SIGNAL, c.paintKind, c.paintKind};
         if (c.callsInit) expected.insert(expected.begin(), RECORDED_INIT);
         ASSERT_EQ(kinds, expected);
@@ -140,7 +144,8 @@ TEST_F(PluginHostTest, MissingLibraryOrEntryPointIsReportedOnceAndSkipped) {
         testing::internal::CaptureStderr();
         std::unique_ptr<TPluginHost> host = c.make(c.library);
         host->Init(Context);
-        for (int frame = 0; frame < 3; ++frame) host->PaintFrame(frame == 0, 1.0f, 100.0 + frame);
+        for (int frame = 0; frame < 3; ++frame)
+            host->PaintFrame(frame == 0, 1.0f, 100.0 + frame);
         host->Signal(42.0f);
         const std::string report = testing::internal::GetCapturedStderr();
         EXPECT_EQ(report.rfind(c.report, 0), 0u) << report;
@@ -157,10 +162,8 @@ TEST_F(PluginHostTest, MissingLibraryOrEntryPointIsReportedOnceAndSkipped) {
 // The real libraries, found by name in the run directory: every entry point resolves and each effect
 // paints without GL errors, restoring the attribute stack it used.
 TEST_F(PluginHostTest, RealLibrariesLoadAndPaint) {
-    const char* runDir = std::getenv("VELLUM_RUN_DIR");
-    if (!runDir) GTEST_SKIP() << "VELLUM_RUN_DIR is not set";
     const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(runDir);
+    std::filesystem::current_path(VELLUM_PLUGIN_RUN_DIR);
     testing::internal::CaptureStderr();
     std::vector<std::unique_ptr<TPluginHost>> hosts;
     hosts.push_back(std::make_unique<TVosk1>());
@@ -174,7 +177,8 @@ TEST_F(PluginHostTest, RealLibrariesLoadAndPaint) {
         ASSERT_NE(host->SignalEntry, nullptr);
         host->Init(Context);
     }
-    for (float value : {5.0f, 150.0f, 250.0f, 350.0f}) hosts[1]->Signal(value);
+    for (float value : {5.0f, 150.0f, 250.0f, 350.0f})
+        hosts[1]->Signal(value);
     for (int frame = 0; frame < 3; ++frame) {
         for (size_t k = 0; k < hosts.size(); ++k) {
             hosts[k]->PaintFrame(k == 0, 2.0f, 1000.0 + 2.0 * frame);

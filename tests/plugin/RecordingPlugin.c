@@ -19,11 +19,17 @@ static void record(int32_t kind, int32_t first, float value, double time) {
     call->texture2D = glIsEnabled(GL_TEXTURE_2D);
 }
 
-RECORDING_EXPORT RecordedLog* recorded_calls(void) { return &recorded_log; }
+RECORDING_EXPORT RecordedLog* recorded_calls(void) {
+    return &recorded_log;
+}
 
-RECORDING_EXPORT void dllinit(void) { record(RECORDED_INIT, 0, 0.0f, 0.0); }
+RECORDING_EXPORT void dllinit(void) {
+    record(RECORDED_INIT, 0, 0.0f, 0.0);
+}
 
-RECORDING_EXPORT void dllsignal(float value) { record(RECORDED_SIGNAL, 0, value, 0.0); }
+RECORDING_EXPORT void dllsignal(float value) {
+    record(RECORDED_SIGNAL, 0, value, 0.0);
+}
 
 RECORDING_EXPORT void dllpaintframe(int32_t first, float frameDelta, double time) {
     record(RECORDED_PAINT, first, frameDelta, time);

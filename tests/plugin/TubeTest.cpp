@@ -1,6 +1,6 @@
 // The tube's shape functions, the signal thresholds and the swept grid, on the library's own state.
-#include "FxPlug.h"
 #include "Tube.h"
+#include "FxPlug.h"
 
 #include <gtest/gtest.h>
 
@@ -79,8 +79,8 @@ TEST_F(TubeTest, BulgeSwellsEachPointForHalfAWave) {
     struct Case {
         float now, factor;
     } cases[] = {
-        {0.0f, 1.0f},    {499.0f, 1.0f}, {500.0f, 1.0f},
-        {657.08f, 1.0f + 2.0f * std::sqrt(0.5f)},
+        {0.0f, 1.0f},    {499.0f, 1.0f},
+        {500.0f, 1.0f},  {657.08f, 1.0f + 2.0f * std::sqrt(0.5f)},
         {814.16f, 3.0f}, {1128.0f, 1.0f + 2.0f * std::sin(628.0f / 200.0f)},
         {1129.0f, 1.0f}, {5000.0f, 1.0f},
     };
@@ -97,9 +97,8 @@ TEST_F(TubeTest, SignalThresholdsSelectBulgeSlideInSlideOutOrNothing) {
         float value;
         Effect effect;
     } cases[] = {
-        {-1e6f, Bulge},      {-0.5f, Bulge},       {0.0f, Bulge},       {99.99f, Bulge},
-        {100.0f, SlideIn},   {199.99f, SlideIn},   {200.0f, SlideOut},  {299.99f, SlideOut},
-        {300.0f, Nothing},   {1e6f, Nothing},
+        {-1e6f, Bulge},     {-0.5f, Bulge},     {0.0f, Bulge},       {99.99f, Bulge},   {100.0f, SlideIn},
+        {199.99f, SlideIn}, {200.0f, SlideOut}, {299.99f, SlideOut}, {300.0f, Nothing}, {1e6f, Nothing},
     };
     for (const Case& c : cases) {
         fxplug_reset_state();
@@ -146,7 +145,8 @@ TEST_F(TubeTest, SweptGridIsClosedWithOutwardNormals) {
         tube_build_normals(a, b);
         for (int i = 0; i < a; ++i) {
             vec3 centre{0, 0, 0};
-            for (int j = 0; j < b - 1; ++j) vec_add(&centre, &centre, &tube_vertices[i * b + j]);
+            for (int j = 0; j < b - 1; ++j)
+                vec_add(&centre, &centre, &tube_vertices[i * b + j]);
             vec_scale(&centre, &centre, 1.0f / (b - 1));
             const vec3 onPath = PathAt(static_cast<float>(i) / (a - 1));
             EXPECT_NEAR(centre.x, onPath.x, 1e-4f);

@@ -28,14 +28,15 @@ public:
         Add("channel " + std::to_string(channelIndex) + " @" + std::to_string(line));
     }
     void DotAdded(int channelIndex, int dotIndex, int line) override {
-        Add("dot " + std::to_string(channelIndex) + "." + std::to_string(dotIndex) + " @" + std::to_string(line));
+        Add("dot " + std::to_string(channelIndex) + "." + std::to_string(dotIndex) + " @" +
+            std::to_string(line));
     }
     void PartAdded(int partIndex, int line) override {
         Add("part " + std::to_string(partIndex) + " @" + std::to_string(line));
     }
     void IndexIgnored(const char* keyword, int line, int32_t index, int32_t count) override {
-        Add(std::string("ignored ") + keyword + " " + std::to_string(index) + "/" + std::to_string(count) + " @" +
-            std::to_string(line));
+        Add(std::string("ignored ") + keyword + " " + std::to_string(index) + "/" + std::to_string(count) +
+            " @" + std::to_string(line));
     }
     void QuantityLimited(int line, double requested, int32_t stored) override {
         std::ostringstream text;
@@ -69,20 +70,29 @@ std::string Load(const std::string& script, TSyncLoadObserver* observer = nullpt
     return Dump(loader.GetDemo());
 }
 
-const char* const ExampleScript = "*CHANNELS {\n"
-                                  "*CHANNEL {\n"
-                                  "*DOT { *FRAME 1500 *QUANTITY 1 *VALUE 1 300 }\n"
-                                  "}\n"
-                                  "}\n"
-                                  "*PARTS {\n"
-                                  "*PART { *NAME Back1 *START 0 *STOP 6000 *CHANNELS { *QUANTITY 1 *CHANNEL 1 1 } }\n"
-                                  "}\n";
+const char* const ExampleScript =
+    "*CHANNELS {\n"
+    "*CHANNEL {\n"
+    "*DOT { *FRAME 1500 *QUANTITY 1 *VALUE 1 300 }\n"
+    "}\n"
+    "}\n"
+    "*PARTS {\n"
+    "*PART { *NAME Back1 *START 0 *STOP 6000 *CHANNELS { *QUANTITY 1 *CHANNEL 1 1 } }\n"
+    "}\n";
 
 // Wraps dot contents into one channel, and part contents into one part.
-std::string Dot(const std::string& body) { return "*CHANNELS { *CHANNEL { *DOT { " + body + " } } }"; }
-std::string Part(const std::string& body) { return "*PARTS { *PART { " + body + " } }"; }
-std::string OneDot(const std::string& dot) { return "{\"channels\":[{\"dots\":[" + dot + "]}],\"parts\":[]}"; }
-std::string OnePart(const std::string& part) { return "{\"channels\":[],\"parts\":[" + part + "]}"; }
+std::string Dot(const std::string& body) {
+    return "*CHANNELS { *CHANNEL { *DOT { " + body + " } } }";
+}
+std::string Part(const std::string& body) {
+    return "*PARTS { *PART { " + body + " } }";
+}
+std::string OneDot(const std::string& dot) {
+    return "{\"channels\":[{\"dots\":[" + dot + "]}],\"parts\":[]}";
+}
+std::string OnePart(const std::string& part) {
+    return "{\"channels\":[],\"parts\":[" + part + "]}";
+}
 
 struct TLoadCase {
     const char* Name;
@@ -90,10 +100,8 @@ struct TLoadCase {
     std::string Expected;
 };
 
-} // namespace
-
-TEST(TMp3SyncTokenizer, LoadsScripts) {
-    const TLoadCase cases[] = {
+const std::vector<TLoadCase>& LoadCases() {
+    static const std::vector<TLoadCase> cases = {
         {"the example", ExampleScript,
          "{\"channels\":[{\"dots\":[{\"time\":1500,\"values\":[300]}]}],"
          "\"parts\":[{\"name\":\"Back1\",\"start\":0,\"stop\":6000,\"channels\":[1]}]}"},
@@ -104,7 +112,8 @@ TEST(TMp3SyncTokenizer, LoadsScripts) {
          OneDot("{\"time\":7,\"values\":[7]}")},
         {"a keyword in a value's place is the value", Part("*STOP 300 *START *NAME x"),
          OnePart("{\"name\":\"\",\"start\":300,\"stop\":300,\"channels\":[]}")},
-        {"values rounded, halves to even", Dot("*QUANTITY 4 *VALUE 1 2.5 *VALUE 2 -0.4 *VALUE 3 3.5 *VALUE 4.5 -7.5"),
+        {"values rounded, halves to even",
+         Dot("*QUANTITY 4 *VALUE 1 2.5 *VALUE 2 -0.4 *VALUE 3 3.5 *VALUE 4.5 -7.5"),
          OneDot("{\"time\":0,\"values\":[2,0,4,-8]}")},
         {"times unrounded", Dot("*FRAME 12.25"), OneDot("{\"time\":12.25,\"values\":[]}")},
         {"quantity rounded, negative counts as 0", Dot("*QUANTITY 2.5 *VALUE 2 9 *QUANTITY -3 *VALUE 1 4"),
@@ -138,7 +147,8 @@ TEST(TMp3SyncTokenizer, LoadsScripts) {
         {"*PARTS inside a channel is ignored", "*CHANNELS { *CHANNEL { *PARTS { *PART { *NAME a } } } }",
          "{\"channels\":[{\"dots\":[]}],\"parts\":[]}"},
         {"a keyword that ends a nested block early is not read again by the enclosing one",
-         "*CHANNELS { *CHANNEL } *PARTS { *PART { *NAME a } } }", "{\"channels\":[{\"dots\":[]}],\"parts\":[]}"},
+         "*CHANNELS { *CHANNEL } *PARTS { *PART { *NAME a } } }",
+         "{\"channels\":[{\"dots\":[]}],\"parts\":[]}"},
         {"a '}' before the '{' ends the block one token later; a brace there counts outside",
          "*CHANNELS { *CHANNEL } { *DOT { *FRAME 1 } } } *PARTS { *PART { } }",
          "{\"channels\":[{\"dots\":[]}],\"parts\":[{\"name\":\"\",\"start\":0,\"stop\":0,\"channels\":[]}]}"},
@@ -148,10 +158,17 @@ TEST(TMp3SyncTokenizer, LoadsScripts) {
          OnePart("{\"name\":\"\",\"start\":0,\"stop\":0,\"channels\":[]}")},
         {"open blocks run to the end of the file and are kept", "*CHANNELS { *CHANNEL { *DOT { *FRAME 5",
          OneDot("{\"time\":5,\"values\":[]}")},
-        {"huge counts are limited", Dot("*QUANTITY 99999999999 *QUANTITY 1 *VALUE 1 1" + std::string(60, '0')),
+        {"huge counts are limited",
+         Dot("*QUANTITY 99999999999 *QUANTITY 1 *VALUE 1 1" + std::string(60, '0')),
          OneDot("{\"time\":0,\"values\":[1e999]}")},
     };
-    for (const TLoadCase& c : cases) {
+    return cases;
+}
+
+} // namespace
+
+TEST(TMp3SyncTokenizer, LoadsScripts) {
+    for (const TLoadCase& c : LoadCases()) {
         EXPECT_EQ(Load(c.Script), c.Expected) << c.Name;
         TRecordingObserver observer;
         EXPECT_EQ(Load(c.Script, &observer), c.Expected) << c.Name << " (observed)";
@@ -159,13 +176,17 @@ TEST(TMp3SyncTokenizer, LoadsScripts) {
 }
 
 TEST(TMp3SyncTokenizer, ReadsFilesAndFailsOnMissingOnes) {
+    // Every script of the table in one file, so that the file is read exactly as a stream is.
+    std::string script;
+    for (const TLoadCase& c : LoadCases())
+        script += c.Script + "\r\n";
     std::string path = ::testing::TempDir() + "vellum_sync_loader_test.nsk";
     {
         TFileStream file(path, TFileMode::Create);
-        file.WriteBuffer(ExampleScript, std::char_traits<char>::length(ExampleScript));
+        file.WriteBuffer(script.data(), script.size());
     }
     TMp3SyncTokenizer loader(path);
-    EXPECT_EQ(Dump(loader.GetDemo()), Load(ExampleScript));
+    EXPECT_EQ(Dump(loader.GetDemo()), Load(script));
     std::remove(path.c_str());
 
     try {
@@ -177,14 +198,14 @@ TEST(TMp3SyncTokenizer, ReadsFilesAndFailsOnMissingOnes) {
 }
 
 TEST(TMp3SyncTokenizer, TellsTheObserverWhatItDid) {
-    const std::string script = "*CHANNELS {\n"                                   // 1
-                               "*CHANNEL {\n"                                    // 2
-                               "*DOT { *QUANTITY 1 *VALUE 2 5 *FRAME\n"          // 3
-                               "}\n"                                             // 4
-                               "*DOT { *QUANTITY 1000000 *PART }\n"                  // 5
-                               "}\n"                                             // 6
-                               "*PARTS {\n"                                      // 7
-                               "*PART } x *PART { *NAME\n"                       // 8
+    const std::string script = "*CHANNELS {\n"                                      // 1
+                               "*CHANNEL {\n"                                       // 2
+                               "*DOT { *QUANTITY 1 *VALUE 2 5 *FRAME\n"             // 3
+                               "}\n"                                                // 4
+                               "*DOT { *QUANTITY 1000000 *PART }\n"                 // 5
+                               "}\n"                                                // 6
+                               "*PARTS {\n"                                         // 7
+                               "*PART } x *PART { *NAME\n"                          // 8
                                "*CHANNELS { *QUANTITY 1 *CHANNEL 2 1 } *START 1\n"; // 9
     TRecordingObserver observer;
     Load(script, &observer);
@@ -194,7 +215,7 @@ TEST(TMp3SyncTokenizer, TellsTheObserverWhatItDid) {
         "missing *FRAME 5 @3",
         "end *DOT 3-4 closed 0",
         "dot 0.0 @3",
-        "limited 1e+06->65536 @5",
+        "limited 1e+06->1024 @5",
         "stray *PART in *DOT @5",
         "end *DOT 5-5 closed 0",
         "dot 0.1 @5",

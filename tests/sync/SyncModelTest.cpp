@@ -1,6 +1,6 @@
 // Tests of the sync model: window ends of the two queries, the driver's repeated search, list index errors.
-#include "platform/DemoError.h"
 #include "sync/SyncModel.h"
+#include "platform/DemoError.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,8 @@ TEST(TSyncDemo, PartIsActiveStrictlyInsideItsWindow) {
         bool Active;
     } cases[] = {{0, 100, false}, {0, 100.5, true}, {0, 199.99, true}, {0, 200, false}, {0, 50, false},
                  {1, 250, false}, {1, 300, false},  {2, 0, false},     {2, -1, false}};
-    for (const auto& c : cases) EXPECT_EQ(demo.IsPartActive(c.Index, c.Time), c.Active) << c.Index << " @" << c.Time;
+    for (const auto& c : cases)
+        EXPECT_EQ(demo.IsPartActive(c.Index, c.Time), c.Active) << c.Index << " @" << c.Time;
 
     EXPECT_EQ(ErrorText([&] { demo.IsPartActive(3, 150); }), "List index out of bounds (3)");
     EXPECT_EQ(ErrorText([&] { demo.IsPartActive(-1, 150); }), "List index out of bounds (-1)");

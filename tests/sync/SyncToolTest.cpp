@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,7 +29,9 @@ std::vector<std::string> Lint(const std::string& script) {
 const std::string Channel = "*CHANNELS {\n*CHANNEL {\n*DOT { *FRAME 1500 *QUANTITY 1 *VALUE 1 300 }\n}\n}\n";
 
 // A part on line 7 (after Channel's five lines and "*PARTS {").
-std::string WithPart(const std::string& body) { return Channel + "*PARTS {\n*PART { " + body + " }\n}\n"; }
+std::string WithPart(const std::string& body) {
+    return Channel + "*PARTS {\n*PART { " + body + " }\n}\n";
+}
 
 std::string GoodPart(const std::string& name) {
     return "*NAME " + name + " *START 0 *STOP 6000 *CHANNELS { *QUANTITY 1 *CHANNEL 1 1 }";
@@ -42,14 +43,14 @@ struct TRun {
 };
 
 TRun RunTool(const std::string& arguments) {
-    const char* runDir = std::getenv("VELLUM_RUN_DIR");
-    std::string command = std::string(runDir ? runDir : ".") + "/vellum_sync " + arguments + " 2>&1";
+    std::string command = std::string(VELLUM_SYNC_TOOL) + " " + arguments + " 2>&1";
     TRun run{-1, ""};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.Output.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.Output.append(buffer, n);
     int status = pclose(pipe);
     run.ExitCode = (status >> 8) & 0xff;
     return run;
@@ -97,34 +98,43 @@ TEST(LintSyncScript, ReportsWhatEndsOrChangesTheDemo) {
         {"names compare upper-cased", WithPart(GoodPart("kretsBAK")), {}},
         {"unknown part", WithPart(GoodPart("Back3")), {"7 E part \"Back3\" is not a registered demo part"}},
         {"no name", WithPart("*START 0 *STOP 1"), {"7 E part has no name"}},
-        {"window never active", WithPart("*NAME white *START 5 *STOP 5"),
+        {"window never active",
+         WithPart("*NAME white *START 5 *STOP 5"),
          {"7 E part \"white\" window 5..5 is never active"}},
         {"channel outside the script's",
          WithPart("*NAME white *START 0 *STOP 9 *CHANNELS { *QUANTITY 2 *CHANNEL 1 2 }"),
-         {"7 E part \"white\" listens to channel 2, outside 1..1", "7 E part \"white\" listens to channel 0,"}},
+         {"7 E part \"white\" listens to channel 2, outside 1..1",
+          "7 E part \"white\" listens to channel 0,"}},
         {"dots out of time order or at the same time",
          "*CHANNELS { *CHANNEL {\n*DOT { *FRAME 50 *QUANTITY 1 }\n*DOT { *FRAME 60 *QUANTITY 1 }\n"
          "*DOT { *FRAME 55 *QUANTITY 1 }\n*DOT { *FRAME 60 *QUANTITY 1 }\n*DOT { *FRAME 61 *QUANTITY 1 } } }",
          {"4 E dot at 55 on channel 1 is not later than the dot at 60 on line 3",
           "5 E dot at 60 on channel 1 is not later than the dot at 60 on line 3"}},
-        {"dot without values", "*CHANNELS { *CHANNEL {\n*DOT { *FRAME 50 } } }",
+        {"dot without values",
+         "*CHANNELS { *CHANNEL {\n*DOT { *FRAME 50 } } }",
          {"2 E dot at 50 on channel 1 has no values"}},
-        {"ignored index", "*CHANNELS { *CHANNEL {\n*DOT { *VALUE 1 5 *QUANTITY 1 } } }",
+        {"ignored index",
+         "*CHANNELS { *CHANNEL {\n*DOT { *VALUE 1 5 *QUANTITY 1 } } }",
          {"2 E *VALUE index 1 is outside 1..0"}},
-        {"value on the next line", "*CHANNELS { *CHANNEL {\n*DOT { *QUANTITY 1 *FRAME\n50 } } }",
+        {"value on the next line",
+         "*CHANNELS { *CHANNEL {\n*DOT { *QUANTITY 1 *FRAME\n50 } } }",
          {"2 E *FRAME is not followed by a number on its line; the number read last (1) is used"}},
-        {"misplaced keyword", "*CHANNELS { *CHANNEL {\n*DOT { *QUANTITY 1 }\n*PARTS { } } }",
+        {"misplaced keyword",
+         "*CHANNELS { *CHANNEL {\n*DOT { *QUANTITY 1 }\n*PARTS { } } }",
          {"3 E *PARTS is not read inside *CHANNEL block"}},
-        {"stray brace at top level", Channel + "}\n" + WithPart(GoodPart("Back1")).substr(Channel.size()),
+        {"stray brace at top level",
+         Channel + "}\n" + WithPart(GoodPart("Back1")).substr(Channel.size()),
          {"6 E a \"}\" without its \"{\" at top level ends the loading"}},
-        {"blocks left open are only a warning", Channel + "*PARTS {\n*PART { " + GoodPart("Back1"),
+        {"blocks left open are only a warning",
+         Channel + "*PARTS {\n*PART { " + GoodPart("Back1"),
          {"6 W *PARTS block is still open", "7 W *PART block is still open"}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> found = Lint(c.Script);
         ASSERT_EQ(found.size(), c.Expected.size()) << c.Name << ": " << ::testing::PrintToString(found);
         for (size_t i = 0; i < found.size(); ++i) {
-            EXPECT_EQ(found[i].compare(0, c.Expected[i].size(), c.Expected[i]), 0) << c.Name << ": " << found[i];
+            EXPECT_EQ(found[i].compare(0, c.Expected[i].size(), c.Expected[i]), 0)
+                << c.Name << ": " << found[i];
         }
     }
 }

@@ -1,6 +1,6 @@
 // Tests of the stream tokenizer: token kinds and texts over tables of inputs, push-back, number reuse, lines.
-#include "platform/Stream.h"
 #include "sync/Tokenizers.h"
+#include "platform/Stream.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,8 @@ std::vector<std::string> Tokens(const std::string& text, bool eolSignificant = t
         tokens.push_back(Describe(run.Tokenizer, kind));
         if (kind == TStreamTokenizer::TokenEof) break;
     }
-    for (int again = 0; again < 3; ++again) EXPECT_EQ(run.Tokenizer.NextToken(), TStreamTokenizer::TokenEof);
+    for (int again = 0; again < 3; ++again)
+        EXPECT_EQ(run.Tokenizer.NextToken(), TStreamTokenizer::TokenEof);
     return tokens;
 }
 
@@ -81,11 +82,18 @@ TEST(TStreamTokenizer, SplitsInputIntoTokens) {
         {"lone LF", "a\nb", true, {"word:a", "eol", "word:b", "eof"}},
         {"LF CR is two line ends", "\n\r", true, {"eol", "eol", "eof"}},
         {"line ends skipped", "a\r\n\rb\n", false, {"word:a", "word:b", "eof"}},
-        {"control codes and NUL are whitespace", "\t\x01" "a" + std::string(1, '\0') + "b", true,
+        {"control codes and NUL are whitespace",
+         "\t\x01"
+         "a" +
+             std::string(1, '\0') + "b",
+         true,
          {"word:a", "word:b", "eof"}},
         {"brace first, then a word", "{abc}", true, {"ord:{", "word:abc", "ord:}", "eof"}},
         {"ordinary characters", "*:_!/", true, {"ord:*", "ord::", "ord:_", "ord:!", "ord:/", "eof"}},
-        {"Latin-1 letters are word characters, 255 is not", "\xe9t\xe9\xff" "b", true,
+        {"Latin-1 letters are word characters, 255 is not",
+         "\xe9t\xe9\xff"
+         "b",
+         true,
          {"word:\xe9t\xe9", "ord:\xff", "word:b", "eof"}},
         {"double quote inside apostrophes", "'say \"hi\"' x", true, {"quoted':say \"hi\"", "word:x", "eof"}},
         {"apostrophe inside double quotes", "\"it's\"", true, {"quoted\":it's", "eof"}},
@@ -134,9 +142,12 @@ TEST(TStreamTokenizer, RoundsHalvesToEvenAndSaturates) {
     const struct {
         double In;
         int32_t Out;
-    } cases[] = {{2.5, 2},   {3.5, 4},           {-0.4, 0},           {-0.5, 0},         {-1.5, -2}, {0.49, 0},
-                 {1e10, INT32_MAX}, {-1e10, INT32_MIN}, {1.0 / 0.0, INT32_MAX}, {0.0 / 0.0, 0}};
-    for (const auto& c : cases) EXPECT_EQ(RoundToInt32(c.In), c.Out) << c.In;
+    } cases[] = {{2.5, 2},          {3.5, 4},           {-0.4, 0},
+                 {-0.5, 0},         {-1.5, -2},         {0.49, 0},
+                 {1e10, INT32_MAX}, {-1e10, INT32_MIN}, {1.0 / 0.0, INT32_MAX},
+                 {0.0 / 0.0, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RoundToInt32(c.In), c.Out) << c.In;
 }
 
 TEST(TStreamTokenizer, ClassesAfterCreateAndClampedRanges) {
@@ -163,7 +174,8 @@ TEST(TStreamTokenizer, CountsLinesOfTokens) {
     TTokenizerRun run("a\r\nb\rc\n\n  d 'e\nf");
     std::vector<int> lines;
     while (run.Tokenizer.NextToken() != TStreamTokenizer::TokenEof) {
-        if (run.Tokenizer.TokenKind != TStreamTokenizer::TokenEol) lines.push_back(run.Tokenizer.GetTokenLine());
+        if (run.Tokenizer.TokenKind != TStreamTokenizer::TokenEol)
+            lines.push_back(run.Tokenizer.GetTokenLine());
     }
     EXPECT_EQ(lines, (std::vector<int>{1, 2, 3, 5, 5, 6}));
 }

@@ -13,7 +13,11 @@ constexpr const char* kCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ 1234567890:,";
 constexpr int kCharacterCount = 39;
 
 // Cell corner in picture pixels from the top-left corner.
-inline int CellLeft(int index) { return static_cast<int>(std::lround((index % kColumns) * 24.2 + 13)); }
-inline int CellTop(int index) { return (index / kColumns) * 48 + 8; }
+inline int CellLeft(int index) {
+    return static_cast<int>(std::lround((index % kColumns) * 24.2 + 13));
+}
+inline int CellTop(int index) {
+    return (index / kColumns) * 48 + 8;
+}
 
 } // namespace FontLayout

@@ -16,9 +16,10 @@ float FramePeak(const TTrack& t, size_t i) {
         const float y0 = s[i - 1], y1 = s[i], y2 = s[i + 1], y3 = s[i + 2];
         for (int k = 1; k < 4; ++k) {
             const float x = k * 0.25f;
-            const float v = y1 + 0.5f * x *
-                                     (y2 - y0 +
-                                      x * (2.0f * y0 - 5.0f * y1 + 4.0f * y2 - y3 + x * (3.0f * (y1 - y2) + y3 - y0)));
+            const float v =
+                y1 + 0.5f * x *
+                         (y2 - y0 +
+                          x * (2.0f * y0 - 5.0f * y1 + 4.0f * y2 - y3 + x * (3.0f * (y1 - y2) + y3 - y0)));
             peak = std::max(peak, std::fabs(v));
         }
     }

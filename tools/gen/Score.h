@@ -11,7 +11,7 @@ constexpr int kSampleRate = 44100;
 constexpr int kBeatCs = 48;
 constexpr int kStepCs = 12; // one sixteenth note
 constexpr int kStepsPerBar = 16;
-constexpr int kBarCs = kStepCs * kStepsPerBar; // 192
+constexpr int kBarCs = kStepCs * kStepsPerBar;               // 192
 constexpr int kSamplesPerStep = kSampleRate * kStepCs / 100; // 5292, exact
 constexpr int kBars = 64;
 constexpr int kSteps = kBars * kStepsPerBar;
@@ -21,8 +21,12 @@ constexpr int kFadeStartBar = 59;
 constexpr double kFadeEndSeconds = 120.5;
 constexpr double kSilencedAtSeconds = 121.91;
 
-constexpr int StepCs(int step) { return step * kStepCs; }
-constexpr int BarCs(int bar) { return bar * kBarCs; }
+constexpr int StepCs(int step) {
+    return step * kStepCs;
+}
+constexpr int BarCs(int bar) {
+    return bar * kBarCs;
+}
 
 // [SECTION] Sections, in bars.
 enum class TSection { Intro, Build, Drop1, Breakdown, Drop2, Outro };
@@ -35,9 +39,9 @@ struct TSectionSpan {
 };
 
 constexpr TSectionSpan kSections[] = {
-    {TSection::Intro, 0, 8, "intro"},          {TSection::Build, 8, 16, "build"},
-    {TSection::Drop1, 16, 32, "drop"},         {TSection::Breakdown, 32, 40, "breakdown"},
-    {TSection::Drop2, 40, 56, "second drop"},  {TSection::Outro, 56, 64, "outro"},
+    {TSection::Intro, 0, 8, "intro"},         {TSection::Build, 8, 16, "build"},
+    {TSection::Drop1, 16, 32, "drop"},        {TSection::Breakdown, 32, 40, "breakdown"},
+    {TSection::Drop2, 40, 56, "second drop"}, {TSection::Outro, 56, 64, "outro"},
 };
 
 constexpr TSection SectionOfBar(int bar) {
@@ -46,7 +50,9 @@ constexpr TSection SectionOfBar(int bar) {
     return TSection::Outro;
 }
 
-constexpr bool IsDrop(TSection s) { return s == TSection::Drop1 || s == TSection::Drop2; }
+constexpr bool IsDrop(TSection s) {
+    return s == TSection::Drop1 || s == TSection::Drop2;
+}
 
 // [SECTION] Drums, by global sixteenth step.
 constexpr bool KickAt(int step) {
@@ -116,21 +122,63 @@ struct TNote {
 
 constexpr TNote kMelody[] = {
     // D minor: the hook
-    {0, 2, 69}, {2, 2, 74}, {4, 3, 77}, {7, 1, 76}, {8, 2, 74}, {10, 2, 69}, {12, 2, 72}, {14, 2, 74},
+    {0, 2, 69},
+    {2, 2, 74},
+    {4, 3, 77},
+    {7, 1, 76},
+    {8, 2, 74},
+    {10, 2, 69},
+    {12, 2, 72},
+    {14, 2, 74},
     // Bb
-    {16, 4, 77}, {20, 2, 74}, {22, 2, 70}, {24, 4, 74}, {28, 2, 72}, {30, 2, 70},
+    {16, 4, 77},
+    {20, 2, 74},
+    {22, 2, 70},
+    {24, 4, 74},
+    {28, 2, 72},
+    {30, 2, 70},
     // F
-    {32, 2, 69}, {34, 2, 72}, {36, 3, 77}, {39, 1, 79}, {40, 4, 81}, {44, 2, 79}, {46, 2, 77},
+    {32, 2, 69},
+    {34, 2, 72},
+    {36, 3, 77},
+    {39, 1, 79},
+    {40, 4, 81},
+    {44, 2, 79},
+    {46, 2, 77},
     // C
-    {48, 6, 76}, {54, 2, 74}, {56, 2, 72}, {58, 2, 76}, {60, 4, 79},
+    {48, 6, 76},
+    {54, 2, 74},
+    {56, 2, 72},
+    {58, 2, 76},
+    {60, 4, 79},
     // D minor: the answer
-    {64, 3, 81}, {67, 3, 77}, {70, 2, 74}, {72, 2, 77}, {74, 2, 76}, {76, 2, 74}, {78, 2, 76},
+    {64, 3, 81},
+    {67, 3, 77},
+    {70, 2, 74},
+    {72, 2, 77},
+    {74, 2, 76},
+    {76, 2, 74},
+    {78, 2, 76},
     // Bb
-    {80, 3, 77}, {83, 3, 74}, {86, 2, 70}, {88, 2, 74}, {90, 2, 77}, {92, 2, 81}, {94, 2, 82},
+    {80, 3, 77},
+    {83, 3, 74},
+    {86, 2, 70},
+    {88, 2, 74},
+    {90, 2, 77},
+    {92, 2, 81},
+    {94, 2, 82},
     // F
-    {96, 4, 81}, {100, 2, 79}, {102, 2, 77}, {104, 4, 72}, {108, 2, 77}, {110, 2, 79},
+    {96, 4, 81},
+    {100, 2, 79},
+    {102, 2, 77},
+    {104, 4, 72},
+    {108, 2, 77},
+    {110, 2, 79},
     // C, resolving home
-    {112, 4, 76}, {116, 2, 79}, {118, 2, 76}, {120, 8, 74},
+    {112, 4, 76},
+    {116, 2, 79},
+    {118, 2, 76},
+    {120, 8, 74},
 };
 
 } // namespace Score

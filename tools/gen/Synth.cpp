@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
-double NoteHz(double midiNote) { return 440.0 * std::pow(2.0, (midiNote - 69.0) / 12.0); }
+double NoteHz(double midiNote) {
+    return 440.0 * std::pow(2.0, (midiNote - 69.0) / 12.0);
+}
 
 namespace {
 
@@ -21,7 +23,9 @@ double PolyBlep(double t, double dt) {
 
 } // namespace
 
-float SawBlep(double phase, double dt) { return static_cast<float>(2.0 * phase - 1.0 - PolyBlep(phase, dt)); }
+float SawBlep(double phase, double dt) {
+    return static_cast<float>(2.0 * phase - 1.0 - PolyBlep(phase, dt));
+}
 
 float SquareBlep(double phase, double dt) {
     double v = phase < 0.5 ? 1.0 : -1.0;

@@ -55,48 +55,123 @@ public:
 std::vector<TStroke> GlyphStrokes(char c) {
     TGlyphPen p;
     switch (c) {
-    case 'A': p.M(0, 14).L(5, 0).L(10, 14).M(2.1, 9.5).L(7.9, 9.5); break;
+    case 'A':
+        p.M(0, 14).L(5, 0).L(10, 14).M(2.1, 9.5).L(7.9, 9.5);
+        break;
     case 'B':
         p.M(0, 7).L(0, 0).L(5.5, 0).A(5.5, 3.5, 3.6, 3.5, -90, 90).L(0, 7).L(0, 14).L(6, 14);
         p.M(6, 7).A(6, 10.5, 4, 3.5, -90, 90);
         break;
-    case 'C': p.A(5.4, 7, 5.1, 7, -45, -315); break;
-    case 'D': p.M(0, 0).L(0, 14).L(3.5, 14).A(3.5, 7, 6.3, 7, 90, -90).L(0, 0); break;
-    case 'E': p.M(10, 0).L(0, 0).L(0, 14).L(10, 14).M(0, 7).L(7, 7); break;
-    case 'F': p.M(10, 0).L(0, 0).L(0, 14).M(0, 7).L(7, 7); break;
-    case 'G': p.A(5.3, 7, 4.9, 7, -45, -360).L(10.2, 14).M(10.2, 7.5).L(6, 7.5); break;
-    case 'H': p.M(0, 0).L(0, 14).M(10, 0).L(10, 14).M(0, 7).L(10, 7); break;
-    case 'I': p.M(5, 0).L(5, 14).M(2, 0).L(8, 0).M(2, 14).L(8, 14); break;
-    case 'J': p.M(9, 0).L(9, 10).A(5, 10, 4, 4, 0, 180); break;
-    case 'K': p.M(0, 0).L(0, 14).M(9.5, 0).L(0, 9).M(3.2, 6.3).L(10, 14); break;
-    case 'L': p.M(0, 0).L(0, 14).L(9.5, 14); break;
-    case 'M': p.M(0, 14).L(0, 0).L(5, 9).L(10, 0).L(10, 14); break;
-    case 'N': p.M(0, 14).L(0, 0).L(10, 14).L(10, 0); break;
-    case 'O': p.A(5, 7, 5, 7, 0, 360); break;
-    case 'P': p.M(0, 14).L(0, 0).L(6, 0).A(6, 4, 4, 4, -90, 90).L(0, 8); break;
-    case 'Q': p.A(5, 7, 5, 7, 0, 360).M(6, 10).L(10.3, 14.3); break;
-    case 'R': p.M(0, 14).L(0, 0).L(6, 0).A(6, 4, 4, 4, -90, 90).L(0, 8).M(5.2, 8).L(10, 14); break;
-    case 'S': p.A(5, 3.6, 4.6, 3.6, -25, -270).A(5, 10.6, 5, 3.4, -90, 155); break;
-    case 'T': p.M(0, 0).L(10, 0).M(5, 0).L(5, 14); break;
-    case 'U': p.M(0, 0).L(0, 9).A(5, 9, 5, 5, 180, 0).L(10, 0); break;
-    case 'V': p.M(0, 0).L(5, 14).L(10, 0); break;
-    case 'W': p.M(0, 0).L(2.5, 14).L(5, 4).L(7.5, 14).L(10, 0); break;
-    case 'X': p.M(0, 0).L(10, 14).M(10, 0).L(0, 14); break;
-    case 'Y': p.M(0, 0).L(5, 7).L(10, 0).M(5, 7).L(5, 14); break;
-    case 'Z': p.M(0, 0).L(10, 0).L(0, 14).L(10, 14); break;
-    case '1': p.M(2, 3).L(6, 0).L(6, 14).M(2, 14).L(10, 14); break;
-    case '2': p.A(5, 4, 4.6, 4, -165, 30).L(0, 14).L(10, 14); break;
-    case '3': p.A(5, 3.6, 4.4, 3.6, -160, 90).A(5, 10.5, 5, 3.5, -90, 160); break;
-    case '4': p.M(7, 14).L(7, 0).L(0, 10).L(10, 10); break;
-    case '5': p.M(9.5, 0).L(1, 0).L(0.5, 6.3).A(4.8, 9.6, 5, 4.4, -135, 150); break;
-    case '6': p.A(9, 9.5, 8.8, 9, -95, -180).A(5, 9.5, 4.8, 4.5, 180, 540); break;
-    case '7': p.M(0, 0).L(10, 0).L(3.5, 14); break;
-    case '8': p.A(5, 3.5, 4, 3.5, 90, 450).A(5, 10.5, 5, 3.5, -90, 270); break;
-    case '9': p.A(5, 4.5, 4.8, 4.5, 0, 360).A(1, 4.5, 8.8, 9, 0, 85); break;
-    case '0': p.A(5, 7, 4.6, 7, 0, 360).M(7.8, 2).L(2.2, 12); break;
-    case ':': p.Dot(5, 4).Dot(5, 11.5); break;
-    case ',': p.Dot(5, 12).M(5.4, 12.4).L(3.6, 15.8); break;
-    default: break; // the space has no ink
+    case 'C':
+        p.A(5.4, 7, 5.1, 7, -45, -315);
+        break;
+    case 'D':
+        p.M(0, 0).L(0, 14).L(3.5, 14).A(3.5, 7, 6.3, 7, 90, -90).L(0, 0);
+        break;
+    case 'E':
+        p.M(10, 0).L(0, 0).L(0, 14).L(10, 14).M(0, 7).L(7, 7);
+        break;
+    case 'F':
+        p.M(10, 0).L(0, 0).L(0, 14).M(0, 7).L(7, 7);
+        break;
+    case 'G':
+        p.A(5.3, 7, 4.9, 7, -45, -360).L(10.2, 14).M(10.2, 7.5).L(6, 7.5);
+        break;
+    case 'H':
+        p.M(0, 0).L(0, 14).M(10, 0).L(10, 14).M(0, 7).L(10, 7);
+        break;
+    case 'I':
+        p.M(5, 0).L(5, 14).M(2, 0).L(8, 0).M(2, 14).L(8, 14);
+        break;
+    case 'J':
+        p.M(9, 0).L(9, 10).A(5, 10, 4, 4, 0, 180);
+        break;
+    case 'K':
+        p.M(0, 0).L(0, 14).M(9.5, 0).L(0, 9).M(3.2, 6.3).L(10, 14);
+        break;
+    case 'L':
+        p.M(0, 0).L(0, 14).L(9.5, 14);
+        break;
+    case 'M':
+        p.M(0, 14).L(0, 0).L(5, 9).L(10, 0).L(10, 14);
+        break;
+    case 'N':
+        p.M(0, 14).L(0, 0).L(10, 14).L(10, 0);
+        break;
+    case 'O':
+        p.A(5, 7, 5, 7, 0, 360);
+        break;
+    case 'P':
+        p.M(0, 14).L(0, 0).L(6, 0).A(6, 4, 4, 4, -90, 90).L(0, 8);
+        break;
+    case 'Q':
+        p.A(5, 7, 5, 7, 0, 360).M(6, 10).L(10.2, 14.2);
+        break;
+    case 'R':
+        p.M(0, 14).L(0, 0).L(6, 0).A(6, 4, 4, 4, -90, 90).L(0, 8).M(5.2, 8).L(10, 14);
+        break;
+    case 'S':
+        p.A(5, 3.6, 4.6, 3.6, -25, -270).A(5, 10.6, 5, 3.4, -90, 155);
+        break;
+    case 'T':
+        p.M(0, 0).L(10, 0).M(5, 0).L(5, 14);
+        break;
+    case 'U':
+        p.M(0, 0).L(0, 9).A(5, 9, 5, 5, 180, 0).L(10, 0);
+        break;
+    case 'V':
+        p.M(0, 0).L(5, 14).L(10, 0);
+        break;
+    case 'W':
+        p.M(0, 0).L(2.5, 14).L(5, 4).L(7.5, 14).L(10, 0);
+        break;
+    case 'X':
+        p.M(0, 0).L(10, 14).M(10, 0).L(0, 14);
+        break;
+    case 'Y':
+        p.M(0, 0).L(5, 7).L(10, 0).M(5, 7).L(5, 14);
+        break;
+    case 'Z':
+        p.M(0, 0).L(10, 0).L(0, 14).L(10, 14);
+        break;
+    case '1':
+        p.M(2, 3).L(6, 0).L(6, 14).M(2, 14).L(10, 14);
+        break;
+    case '2':
+        p.A(5, 4, 4.6, 4, -165, 30).L(0, 14).L(10, 14);
+        break;
+    case '3':
+        p.A(5, 3.6, 4.4, 3.6, -160, 90).A(5, 10.5, 5, 3.5, -90, 160);
+        break;
+    case '4':
+        p.M(7, 14).L(7, 0).L(0, 10).L(10, 10);
+        break;
+    case '5':
+        p.M(9.5, 0).L(1, 0).L(0.5, 6.3).A(4.8, 9.6, 5, 4.4, -135, 150);
+        break;
+    case '6':
+        p.A(9, 9.5, 8.8, 9, -95, -180).A(5, 9.5, 4.8, 4.5, 180, 540);
+        break;
+    case '7':
+        p.M(0, 0).L(10, 0).L(3.5, 14);
+        break;
+    case '8':
+        p.A(5, 3.5, 4, 3.5, 90, 450).A(5, 10.5, 5, 3.5, -90, 270);
+        break;
+    case '9':
+        p.A(5, 4.5, 4.8, 4.5, 0, 360).A(1, 4.5, 8.8, 9, 0, 85);
+        break;
+    case '0':
+        p.A(5, 7, 4.6, 7, 0, 360).M(7.8, 2).L(2.2, 12);
+        break;
+    case ':':
+        p.Dot(5, 4).Dot(5, 11.5);
+        break;
+    case ',':
+        p.Dot(5, 12).M(5.4, 12.4).L(3.8, 15.2);
+        break;
+    default:
+        break; // the space has no ink
     }
     return p.Strokes;
 }
@@ -114,8 +189,8 @@ double DistanceToSegment(double px, double py, const TPoint& a, const TPoint& b)
 void DrawGlyph(TGenPicture& picture, int index) {
     const std::vector<TStroke> strokes = GlyphStrokes(FontLayout::kCharacters[index]);
     const int left = FontLayout::CellLeft(index), top = FontLayout::CellTop(index);
-    // Design grid to cell pixels: 18 x 29 pixel letters centred in the 24 x 42 cell.
-    const double scaleX = 1.8, scaleY = 2.1, offsetX = 3.0, offsetY = 6.0;
+    // Design grid to cell pixels: 17 x 29 pixel letters centred in the 24 x 42 cell, clear of its border.
+    const double scaleX = 1.7, scaleY = 2.1, offsetX = 3.5, offsetY = 6.0;
     const double halfPen = 1.75;
     for (int y = 0; y < FontLayout::kCellHeight; ++y) {
         for (int x = 0; x < FontLayout::kCellWidth; ++x) {
@@ -165,7 +240,8 @@ int main(int argc, char** argv) {
         DrawGlyph(picture, i);
     const std::vector<uint8_t> tga = EncodeTga(picture);
     const std::string source = ResourceSource(tga);
-    if (!WriteFileBytes(argv[1], tga) || !WriteFileBytes(argv[2], std::vector<uint8_t>(source.begin(), source.end()))) {
+    if (!WriteFileBytes(argv[1], tga) ||
+        !WriteFileBytes(argv[2], std::vector<uint8_t>(source.begin(), source.end()))) {
         std::fprintf(stderr, "gen: cannot write the font files\n");
         return 1;
     }

@@ -19,8 +19,12 @@ constexpr double kRate = Score::kSampleRate;
 constexpr double kTargetLufs = -14.0;
 constexpr double kCeilingDb = -1.8; // leaves room for the encoder's own overshoot below -1 dBTP
 
-size_t StepSample(int step) { return static_cast<size_t>(step) * Score::kSamplesPerStep; }
-Score::TSection SectionOfStep(int step) { return Score::SectionOfBar(step / Score::kStepsPerBar); }
+size_t StepSample(int step) {
+    return static_cast<size_t>(step) * Score::kSamplesPerStep;
+}
+Score::TSection SectionOfStep(int step) {
+    return Score::SectionOfBar(step / Score::kStepsPerBar);
+}
 
 // [SECTION] Drums
 
@@ -53,7 +57,8 @@ void Clap(TTrack& t, size_t at, float vel, TRandom& rnd) {
         if (s > 0.02) env = std::max(env, 0.8 * std::exp(-(s - 0.02) / 0.085));
         bandL.Process(rnd.Bipolar());
         bandR.Process(rnd.Bipolar());
-        t.Add(at + i, static_cast<float>(bandL.Band() * env * vel * 2.2), static_cast<float>(bandR.Band() * env * vel * 2.2));
+        t.Add(at + i, static_cast<float>(bandL.Band() * env * vel * 2.2),
+              static_cast<float>(bandR.Band() * env * vel * 2.2));
     }
 }
 
@@ -64,7 +69,8 @@ void Snare(TTrack& t, size_t at, float vel, TRandom& rnd) {
     for (size_t i = 0; i < len; ++i) {
         const double s = i / kRate;
         band.Process(rnd.Bipolar());
-        const double v = band.Band() * 1.6 * std::exp(-s / 0.06) + 0.5 * std::sin(2.0 * M_PI * 190.0 * s) * std::exp(-s / 0.03);
+        const double v = band.Band() * 1.6 * std::exp(-s / 0.06) +
+                         0.5 * std::sin(2.0 * M_PI * 190.0 * s) * std::exp(-s / 0.03);
         t.Add(at + i, static_cast<float>(v * vel * 0.9), static_cast<float>(v * vel * 1.1));
     }
 }
@@ -192,9 +198,11 @@ void Lead(TTrack& t, size_t at, size_t len, int note, float vel) {
     const size_t release = static_cast<size_t>(kRate * 0.08);
     for (size_t i = 0; i < len + release; ++i) {
         const double s = i / kRate;
-        const double vibrato = s > 0.18 ? 0.12 * std::sin(2.0 * M_PI * 5.5 * (s - 0.18)) * std::min(1.0, (s - 0.18) / 0.2) : 0.0;
+        const double vibrato =
+            s > 0.18 ? 0.12 * std::sin(2.0 * M_PI * 5.5 * (s - 0.18)) * std::min(1.0, (s - 0.18) / 0.2) : 0.0;
         const double base = note + vibrato;
-        const double d1 = NoteHz(base + 0.06) / kRate, d2 = NoteHz(base - 0.06) / kRate, d3 = NoteHz(base - 12.0) / kRate;
+        const double d1 = NoteHz(base + 0.06) / kRate, d2 = NoteHz(base - 0.06) / kRate,
+                     d3 = NoteHz(base - 12.0) / kRate;
         if (i % 16 == 0) low.SetCutoff(1100.0 + 4200.0 * std::exp(-s / 0.16), 1.2, kRate);
         const double osc = SawBlep(p1, d1) + SawBlep(p2, d2) + 0.45 * SquareBlep(p3, d3);
         p1 += d1;
@@ -231,7 +239,8 @@ void Pluck(TTrack& t, size_t at, int note, float vel, double pan) {
 
 struct TMix {
     explicit TMix(size_t frames)
-        : Drums(frames), Bass(frames), Pads(frames), Lead(frames), Arp(frames), Fx(frames), Duck(frames, 1.0f) {}
+        : Drums(frames), Bass(frames), Pads(frames), Lead(frames), Arp(frames), Fx(frames),
+          Duck(frames, 1.0f) {}
     TTrack Drums, Bass, Pads, Lead, Arp, Fx;
     std::vector<float> Duck; // sidechain gain, dipping on every kick
 };
@@ -244,7 +253,11 @@ void ArrangeDrums(TMix& mix) {
         const int bar = step / Score::kStepsPerBar, pos = step % Score::kStepsPerBar;
         const TSection sec = SectionOfStep(step);
         if (Score::KickAt(step)) {
-            Kick(mix.Drums, at, sec == TSection::Intro ? 0.55f : 0.95f, rnd);
+            // The build holds back so the drop lands harder.
+            float vel = 0.95f;
+            if (sec == TSection::Intro) vel = 0.55f;
+            if (sec == TSection::Build) vel = bar < 12 ? 0.7f : 0.8f;
+            Kick(mix.Drums, at, vel, rnd);
             const size_t duckLen = static_cast<size_t>(kRate * 0.3);
             for (size_t i = 0; i < duckLen && at + i < mix.Duck.size(); ++i) {
                 const double s = i / kRate;
@@ -252,7 +265,7 @@ void ArrangeDrums(TMix& mix) {
                 mix.Duck[at + i] = std::min(mix.Duck[at + i], static_cast<float>(g));
             }
         }
-        if (Score::ClapAt(step)) Clap(mix.Drums, at, 0.5f, rnd);
+        if (Score::ClapAt(step)) Clap(mix.Drums, at, sec == TSection::Build ? 0.38f : 0.5f, rnd);
         if (Score::RollAt(step)) {
             const int within = step % (2 * Score::kStepsPerBar);
             const bool fast = bar % 2 == 1 && pos >= 8;
@@ -263,11 +276,13 @@ void ArrangeDrums(TMix& mix) {
         // Hats: offbeat eighths from bar 2, sixteenths in the drops, open hats on the drops' offbeats.
         const bool quietEnd = sec == TSection::Outro && bar >= 62;
         if (sec == TSection::Breakdown || quietEnd || bar < 2) continue;
-        const bool drive = Score::IsDrop(sec) || (sec == TSection::Build && bar >= 12) || (sec == TSection::Outro && bar < 60);
+        const bool drive = Score::IsDrop(sec) || (sec == TSection::Build && bar >= 12) ||
+                           (sec == TSection::Outro && bar < 60);
         if (Score::IsDrop(sec) && pos % 4 == 2) {
             Hat(mix.Drums, at, 0.22f, true, rnd);
         } else if (pos % 4 == 2) {
-            Hat(mix.Drums, at, sec == TSection::Intro ? 0.12f : 0.2f, false, rnd);
+            Hat(mix.Drums, at, sec == TSection::Intro ? 0.12f : (sec == TSection::Build ? 0.15f : 0.2f),
+                false, rnd);
         } else if (drive && pos % 2 == 1) {
             Hat(mix.Drums, at, 0.1f, false, rnd);
         }
@@ -293,24 +308,30 @@ void ArrangeTones(TMix& mix) {
         for (int k = 0; k < 4; ++k)
             Pad(mix.Pads, at, bar, chord.Notes[k], 0.12f, cutoff, 1000u + b * 4 + k);
         // Bass: offbeat eighths in the build, a galloping pulse in the drops.
-        const bool bassOn = sec == TSection::Build || Score::IsDrop(sec) || (sec == TSection::Outro && b < 60);
+        const bool bassOn =
+            sec == TSection::Build || Score::IsDrop(sec) || (sec == TSection::Outro && b < 60);
         if (bassOn && !(sec == TSection::Build && b == 15)) {
             for (int pos = 0; pos < Score::kStepsPerBar; ++pos) {
                 const bool offbeat = pos % 4 == 2;
                 const bool gallop = Score::IsDrop(sec) && pos % 4 == 3;
                 if (!offbeat && !gallop) continue;
-                Bass(mix.Bass, at + pos * step, step - step / 8, chord.Root + (gallop ? 12 : 0), 0.42f,
-                     Score::IsDrop(sec) ? 1.0 : 0.6);
+                // In the build the bass comes in dark and quiet and opens up towards the drop.
+                const bool building = sec == TSection::Build;
+                const double bright = building ? 0.25 + 0.6 * (b - 8) / 8.0 : 1.0;
+                Bass(mix.Bass, at + pos * step, step - step / 8, chord.Root + (gallop ? 12 : 0),
+                     building ? 0.3f : 0.42f, bright);
             }
         }
         // The arpeggio climbs the chord in the breakdown, and chimes softly at the two ends of the piece.
-        const bool arpOn = sec == TSection::Breakdown || (sec == TSection::Intro && b >= 4) || (sec == TSection::Outro && b >= 58);
+        const bool arpOn = sec == TSection::Breakdown || (sec == TSection::Intro && b >= 4) ||
+                           (sec == TSection::Outro && b >= 58);
         if (arpOn) {
             static const int kOrder[8] = {0, 1, 2, 3, 2, 1, 3, 1};
             const int every = sec == TSection::Breakdown ? 1 : 2;
             for (int pos = 0; pos < Score::kStepsPerBar; pos += every) {
                 const int note = chord.Notes[kOrder[(pos / every) % 8] % 4] + 12;
-                Pluck(mix.Arp, at + pos * step, note, sec == TSection::Breakdown ? 0.16f : 0.1f, (pos % 4 < 2) ? 0.35 : 0.65);
+                Pluck(mix.Arp, at + pos * step, note, sec == TSection::Breakdown ? 0.16f : 0.1f,
+                      (pos % 4 < 2) ? 0.35 : 0.65);
             }
         }
     }
@@ -320,8 +341,8 @@ void ArrangeTones(TMix& mix) {
         float Vel;
         bool Octave;
     };
-    static const TPhrase kPhrases[] = {{16, 8, 0.3f, false}, {24, 8, 0.3f, false}, {32, 8, 0.2f, false},
-                                       {40, 8, 0.3f, false}, {48, 8, 0.28f, true},  {56, 4, 0.22f, false}};
+    static const TPhrase kPhrases[] = {{16, 8, 0.34f, false}, {24, 8, 0.34f, false}, {32, 8, 0.2f, false},
+                                       {40, 8, 0.34f, false}, {48, 8, 0.3f, true},   {56, 4, 0.22f, false}};
     for (const TPhrase& ph : kPhrases) {
         for (const Score::TNote& n : Score::kMelody) {
             if (n.Step >= ph.Bars * Score::kStepsPerBar) continue;
@@ -357,13 +378,17 @@ TTrack MixDown(TMix& mix) {
     }
     PingPongDelay(echoIn, echoes, 3 * Score::kSamplesPerStep, 0.45f, 0.35f);
     for (size_t i = 0; i < frames; ++i) {
-        sends.L[i] = mix.Pads.L[i] * 0.5f + mix.Lead.L[i] * 0.5f + mix.Arp.L[i] * 0.6f + mix.Drums.L[i] * 0.12f + echoes.L[i] * 0.4f;
-        sends.R[i] = mix.Pads.R[i] * 0.5f + mix.Lead.R[i] * 0.5f + mix.Arp.R[i] * 0.6f + mix.Drums.R[i] * 0.12f + echoes.R[i] * 0.4f;
+        sends.L[i] = mix.Pads.L[i] * 0.5f + mix.Lead.L[i] * 0.5f + mix.Arp.L[i] * 0.6f +
+                     mix.Drums.L[i] * 0.12f + echoes.L[i] * 0.4f;
+        sends.R[i] = mix.Pads.R[i] * 0.5f + mix.Lead.R[i] * 0.5f + mix.Arp.R[i] * 0.6f +
+                     mix.Drums.R[i] * 0.12f + echoes.R[i] * 0.4f;
     }
     Reverberate(sends, out, 0.82f, 0.35f, 0.55f);
     for (size_t i = 0; i < frames; ++i) {
-        out.L[i] += mix.Drums.L[i] + mix.Bass.L[i] + mix.Pads.L[i] + mix.Lead.L[i] + mix.Arp.L[i] + mix.Fx.L[i] + echoes.L[i];
-        out.R[i] += mix.Drums.R[i] + mix.Bass.R[i] + mix.Pads.R[i] + mix.Lead.R[i] + mix.Arp.R[i] + mix.Fx.R[i] + echoes.R[i];
+        out.L[i] += mix.Drums.L[i] + mix.Bass.L[i] + mix.Pads.L[i] + mix.Lead.L[i] + mix.Arp.L[i] +
+                    mix.Fx.L[i] + echoes.L[i];
+        out.R[i] += mix.Drums.R[i] + mix.Bass.R[i] + mix.Pads.R[i] + mix.Lead.R[i] + mix.Arp.R[i] +
+                    mix.Fx.R[i] + echoes.R[i];
     }
     return out;
 }
@@ -440,7 +465,8 @@ bool EncodeMp3(const TTrack& t, std::vector<uint8_t>& mp3) {
     std::vector<unsigned char> buf(chunk * 5 / 4 + 7200);
     for (size_t i = 0; i < t.Frames(); i += chunk) {
         const int n = static_cast<int>(std::min<size_t>(chunk, t.Frames() - i));
-        const int got = lame_encode_buffer_ieee_float(gf, &t.L[i], &t.R[i], n, buf.data(), static_cast<int>(buf.size()));
+        const int got =
+            lame_encode_buffer_ieee_float(gf, &t.L[i], &t.R[i], n, buf.data(), static_cast<int>(buf.size()));
         if (got < 0) {
             lame_close(gf);
             return false;

@@ -19,21 +19,30 @@ struct TColor {
 TColor Mix(const TColor& a, const TColor& b, double t) {
     return {a.R + (b.R - a.R) * t, a.G + (b.G - a.G) * t, a.B + (b.B - a.B) * t};
 }
-TColor Scale(const TColor& c, double k) { return {c.R * k, c.G * k, c.B * k}; }
+TColor Scale(const TColor& c, double k) {
+    return {c.R * k, c.G * k, c.B * k};
+}
 double Smooth(double e0, double e1, double x) {
     const double t = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
     return t * t * (3.0 - 2.0 * t);
 }
-TColor Hex(uint32_t rgb) { return {((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0}; }
+TColor Hex(uint32_t rgb) {
+    return {((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0};
+}
 
 uint32_t Hash(int x, int y, uint32_t seed) {
-    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+    uint32_t h =
+        static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     return h ^ (h >> 16);
 }
-double Hash01(int x, int y, uint32_t seed) { return (Hash(x, y, seed) & 0xFFFFFF) / 16777216.0; }
+double Hash01(int x, int y, uint32_t seed) {
+    return (Hash(x, y, seed) & 0xFFFFFF) / 16777216.0;
+}
 
-int Wrap(int v, int period) { return ((v % period) + period) % period; }
+int Wrap(int v, int period) {
+    return ((v % period) + period) % period;
+}
 
 // Value noise that repeats every `period` lattice cells in both directions.
 double PeriodicNoise(double x, double y, int period, uint32_t seed) {
@@ -94,11 +103,11 @@ TGenPicture PaperTiles() {
     const TColor palette[5] = {Hex(0x1d2a5b), Hex(0x2f8f9d), Hex(0xf0b35a), Hex(0xe0605b), Hex(0xf3e6cc)};
     for (int y = 0; y < p.Height; ++y) {
         for (int x = 0; x < p.Width; ++x) {
-            // Diamond lattice: both coordinates advance by whole cells over the picture, so it tiles.
+            // Diamond lattice: both coordinates advance by 8 whole cells across the picture, so it tiles.
             const double a = x / 64.0 + y / 32.0, b = x / 64.0 - y / 32.0;
             const int ca = static_cast<int>(std::floor(a)), cb = static_cast<int>(std::floor(b));
             const double fa = a - ca, fb = b - cb;
-            const uint32_t h = Hash(Wrap(ca, 16), Wrap(cb, 16), 7u);
+            const uint32_t h = Hash(Wrap(ca, 8), Wrap(cb, 8), 7u);
             TColor c = palette[h % 5];
             // Each diamond is folded along its long diagonal like a paper kite: one half catches the light.
             const double fold = (fa + fb < 1.0) ? 1.08 : 0.86;
@@ -166,7 +175,8 @@ TGenPicture KitesFront() {
                     TColor c{0, 0, 0};
                     double a = 0.0;
                     // The rise in the foreground, with blades of grass along its edge.
-                    const double ground = 0.9 - 0.05 * std::sin(u * 4.0 + 0.5) - 0.015 * Fbm(u * 4, 0.5, 8, 3, 31u);
+                    const double ground =
+                        0.9 - 0.05 * std::sin(u * 4.0 + 0.5) - 0.015 * Fbm(u * 4, 0.5, 8, 3, 31u);
                     const double blades = 0.025 * std::pow(std::fabs(std::sin(u * 180.0)), 6.0);
                     if (v > ground - blades) {
                         c = Mix(Hex(0x22402a), Hex(0x0e1c14), Smooth(ground, 1.0, v));
@@ -180,8 +190,9 @@ TGenPicture KitesFront() {
                         TPt prev = tail;
                         for (int i = 1; i <= 24; ++i) {
                             const double t = i / 24.0;
-                            const TPt q{(1 - t) * (1 - t) * tail.X + 2 * t * (1 - t) * sag.X + t * t * anchor.X,
-                                        (1 - t) * (1 - t) * tail.Y + 2 * t * (1 - t) * sag.Y + t * t * anchor.Y};
+                            const TPt q{
+                                (1 - t) * (1 - t) * tail.X + 2 * t * (1 - t) * sag.X + t * t * anchor.X,
+                                (1 - t) * (1 - t) * tail.Y + 2 * t * (1 - t) * sag.Y + t * t * anchor.Y};
                             best = std::min(best, SegmentDistance(u, v, prev, q));
                             prev = q;
                         }
@@ -191,8 +202,11 @@ TGenPicture KitesFront() {
                         }
                         // The kite: a long diamond turned by its angle, two colours split along the spine.
                         const double ca = std::cos(k.Angle), sa = std::sin(k.Angle);
-                        const double lx = (u - k.X) * ca + (v - k.Y) * sa, ly = -(u - k.X) * sa + (v - k.Y) * ca;
-                        const std::vector<TPt> shape = {{0, -k.Size}, {k.Size * 0.62, -k.Size * 0.25}, {0, k.Size * 1.3},
+                        const double lx = (u - k.X) * ca + (v - k.Y) * sa,
+                                     ly = -(u - k.X) * sa + (v - k.Y) * ca;
+                        const std::vector<TPt> shape = {{0, -k.Size},
+                                                        {k.Size * 0.62, -k.Size * 0.25},
+                                                        {0, k.Size * 1.3},
                                                         {-k.Size * 0.62, -k.Size * 0.25}};
                         if (InsidePolygon(shape, lx, ly)) {
                             const bool left = lx < 0, upper = ly < -k.Size * 0.25;
@@ -231,8 +245,10 @@ TGenPicture CircuitBoard() {
     TGenPicture p(512, 512, 3);
     std::vector<double> copper(512 * 512, 0.0), pads(512 * 512, 0.0);
     auto stamp = [&](std::vector<double>& layer, double cx, double cy, double r) {
-        for (int y = std::max(0, static_cast<int>(cy - r - 2)); y <= std::min(511, static_cast<int>(cy + r + 2)); ++y)
-            for (int x = std::max(0, static_cast<int>(cx - r - 2)); x <= std::min(511, static_cast<int>(cx + r + 2)); ++x) {
+        for (int y = std::max(0, static_cast<int>(cy - r - 2));
+             y <= std::min(511, static_cast<int>(cy + r + 2)); ++y)
+            for (int x = std::max(0, static_cast<int>(cx - r - 2));
+                 x <= std::min(511, static_cast<int>(cx + r + 2)); ++x) {
                 const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
                 layer[y * 512 + x] = std::max(layer[y * 512 + x], Smooth(r + 0.7, r - 0.7, d));
             }
@@ -286,16 +302,16 @@ TGenPicture PortholePanel() {
     struct THole {
         double X, Y, R;
     };
-    const THole holes[] = {{0.5, 0.5, 0.3},  {0.12, 0.16, 0.08}, {0.88, 0.16, 0.08},
-                           {0.12, 0.84, 0.08}, {0.88, 0.84, 0.08}};
+    const THole holes[] = {
+        {0.5, 0.5, 0.3}, {0.12, 0.16, 0.08}, {0.88, 0.16, 0.08}, {0.12, 0.84, 0.08}, {0.88, 0.84, 0.08}};
     for (int y = 0; y < 512; ++y) {
         for (int x = 0; x < 512; ++x) {
             const double u = (x + 0.5) / 512.0, v = (y + 0.5) / 512.0;
             double nearest = 1e9;
             for (const THole& h : holes)
                 nearest = std::min(nearest, std::hypot(u - h.X, v - h.Y) - h.R);
-            // Brushed steel: noise stretched along x.
-            TColor c = Mix(Hex(0x2c3038), Hex(0x6a7078), Fbm(u * 0.125, v * 4, 8, 4, 61u));
+            // Dark brushed steel, so the white credits stay readable over it: noise stretched along x.
+            TColor c = Mix(Hex(0x1c1f26), Hex(0x474d57), Fbm(u * 0.125, v * 4, 8, 4, 61u));
             // A bevelled rim around each hole, lit from the upper left.
             if (nearest < 0.025) {
                 double rimLight = 0.5;
@@ -361,9 +377,12 @@ int main(int argc, char** argv) {
     const struct {
         const char* Name;
         TGenPicture (*Paint)();
-    } pictures[] = {{"bg.tga", PaperTiles},          {"bgpic2.tga", DuskSky},
-                    {"bg6.tga", KitesFront},         {"kretslopp_bak24.tga", CircuitBoard},
-                    {"kretslopp_fram.tga", PortholePanel}, {"fejk2.tga", FakeEnvironment},
+    } pictures[] = {{"bg.tga", PaperTiles},
+                    {"bgpic2.tga", DuskSky},
+                    {"bg6.tga", KitesFront},
+                    {"kretslopp_bak24.tga", CircuitBoard},
+                    {"kretslopp_fram.tga", PortholePanel},
+                    {"fejk2.tga", FakeEnvironment},
                     {"tomato1.tga", TomatoSkin}};
     for (const auto& pic : pictures) {
         if (!WriteFileBytes(dir + "/" + pic.Name, EncodeTga(pic.Paint()))) {

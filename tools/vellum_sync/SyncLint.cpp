@@ -10,8 +10,8 @@
 namespace {
 
 // The keys the demo registers its parts under.
-const char* const PartKeys[] = {"m8x8",    "Back1", "Front",    "Back2",     "Speaker", "weffo",
-                                "Vosk1",   "KretsBak", "KretsFram", "white", "Quill1", "Quill2"};
+const char* const PartKeys[] = {"m8x8",  "Back1",    "Front",     "Back2", "Speaker", "weffo",
+                                "Vosk1", "KretsBak", "KretsFram", "white", "Quill1",  "Quill2"};
 
 // The registry compares upper-cased names, ASCII letters only.
 std::string UpperAscii(std::string text) {
@@ -40,17 +40,21 @@ public:
     std::vector<std::vector<int>> DotLines;
     std::vector<int> PartLines;
 
-    void Report(int line, bool error, std::string text) { Findings.push_back({line, error, std::move(text)}); }
+    void Report(int line, bool error, std::string text) {
+        Findings.push_back({line, error, std::move(text)});
+    }
 
     void BlockEnded(const char* keyword, int openLine, int endLine, TSyncBlockEnd how, int depth) override {
         bool top = !*keyword;
         if (how == TSyncBlockEnd::EarlyBrace) {
             if (top) {
-                Report(endLine, true, "a \"}\" without its \"{\" at top level ends the loading here; the rest of "
-                                      "the file is ignored");
+                Report(endLine, true,
+                       "a \"}\" without its \"{\" at top level ends the loading here; the rest of "
+                       "the file is ignored");
             } else {
-                Report(openLine, true, std::string(keyword) + " block has a \"}\" before its \"{\"; it ends on line " +
-                                           std::to_string(endLine) + " and the token there is dropped");
+                Report(openLine, true,
+                       std::string(keyword) + " block has a \"}\" before its \"{\"; it ends on line " +
+                           std::to_string(endLine) + " and the token there is dropped");
             }
         } else if (how == TSyncBlockEnd::EndOfFile) {
             if (!top) {
@@ -75,25 +79,32 @@ public:
         PartLines.back() = line;
     }
     void IndexIgnored(const char* keyword, int line, int32_t index, int32_t count) override {
-        Report(line, true, std::string(keyword) + " index " + std::to_string(index) + " is outside 1.." +
-                               std::to_string(count) + "; the entry is ignored");
+        Report(line, true,
+               std::string(keyword) + " index " + std::to_string(index) + " is outside 1.." +
+                   std::to_string(count) + "; the entry is ignored");
     }
     void QuantityLimited(int line, double requested, int32_t stored) override {
-        Report(line, true, "*QUANTITY " + Number(requested) + " is outside 0.." +
-                               std::to_string(TMp3SyncTokenizer::MaxQuantity) + "; " + std::to_string(stored) +
-                               " is used");
+        Report(line, true,
+               "*QUANTITY " + Number(requested) + " is outside 0.." +
+                   std::to_string(TMp3SyncTokenizer::MaxQuantity) + "; " + std::to_string(stored) +
+                   " is used");
     }
     void ValueMissing(const char* keyword, int line, double used) override {
         if (std::string(keyword) == "*NAME") {
-            Report(line, true, "*NAME is not followed by a word or quoted string on its line; the name is empty");
+            Report(line, true,
+                   "*NAME is not followed by a word or quoted string on its line; the name is empty");
         } else {
-            Report(line, true, std::string(keyword) + " is not followed by a number on its line; the number read "
-                                   "last (" + Number(used) + ") is used");
+            Report(line, true,
+                   std::string(keyword) +
+                       " is not followed by a number on its line; the number read "
+                       "last (" +
+                       Number(used) + ") is used");
         }
     }
     void KeywordIgnored(const std::string& keyword, int line, const char* block) override {
-        Report(line, true, keyword + " is not read inside " + (*block ? std::string(block) + " block" : "the top level") +
-                               "; it is ignored");
+        Report(line, true,
+               keyword + " is not read inside " + (*block ? std::string(block) + " block" : "the top level") +
+                   "; it is ignored");
     }
 
     void CheckModel(const TSyncDemo& demo) {
@@ -108,14 +119,15 @@ public:
                 Report(line, true, label + " is not a registered demo part; it never runs");
             }
             if (part.Start >= part.Stop) {
-                Report(line, true, label + " window " + Number(part.Start) + ".." + Number(part.Stop) +
-                                       " is never active (start >= stop)");
+                Report(line, true,
+                       label + " window " + Number(part.Start) + ".." + Number(part.Stop) +
+                           " is never active (start >= stop)");
             }
             for (int32_t number : part.ChannelNumbers) {
                 if (number < 1 || static_cast<size_t>(number) > channelCount) {
-                    Report(line, true, label + " listens to channel " + std::to_string(number) +
-                                           ", outside 1.." + std::to_string(channelCount) +
-                                           "; the demo ends when the part is active");
+                    Report(line, true,
+                           label + " listens to channel " + std::to_string(number) + ", outside 1.." +
+                               std::to_string(channelCount) + "; the demo ends when the part is active");
                 }
             }
         }
@@ -126,14 +138,16 @@ public:
             for (size_t d = 0; d < dots.size(); ++d) {
                 int line = DotLines[c][d];
                 if (dots[d].Quantity == 0) {
-                    Report(line, true, "dot at " + Number(dots[d].Time) + " on " + channel + " has no values");
+                    Report(line, true,
+                           "dot at " + Number(dots[d].Time) + " on " + channel + " has no values");
                 }
                 if (d == 0) continue;
                 if (dots[d].Time <= dots[latest].Time) {
-                    Report(line, true, "dot at " + Number(dots[d].Time) + " on " + channel +
-                                           " is not later than the dot at " + Number(dots[latest].Time) +
-                                           " on line " + std::to_string(DotLines[c][latest]) +
-                                           "; the driver skips it when both fall in one frame");
+                    Report(line, true,
+                           "dot at " + Number(dots[d].Time) + " on " + channel +
+                               " is not later than the dot at " + Number(dots[latest].Time) + " on line " +
+                               std::to_string(DotLines[c][latest]) +
+                               "; the driver skips it when both fall in one frame");
                 } else {
                     latest = d;
                 }

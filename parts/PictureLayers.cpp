@@ -1,0 +1,210 @@
+// The picture layers: one screen-filling quad per frame in a y-down orthographic projection, textured by
+// a picture or flat, opaque or blended over what the earlier parts of the frame drew.
+#include "PictureLayers.h"
+
+#include "../engine/GLBinding.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr GLbitfield AllAttributeGroups = 0xFFFFF;
+
+// The texture node of a picture layer: unit 0, linear mipmapped, repeating, with its environment mode;
+// state stays in force after Action until the layer calls Restore.
+std::unique_ptr<TsgTexture> MakeLayerTexture(const char* fileName, int32_t width, int32_t height,
+                                             GLint requestedFormat, uint8_t environmentMode) {
+    auto texture = std::make_unique<TsgTexture>();
+    texture->SetTextureUnit(0);
+    texture->SetTexmap(std::make_unique<TsgTexmap>());
+    TsgTexmap* texmap = texture->GetTexmap();
+    texmap->PixelFormat = requestedFormat;
+    // Without its picture the layer still runs, with an empty texture object.
+    if (!texmap->LoadFromFile(fileName, width, height))
+        std::fprintf(stderr, "parts: cannot load picture %s\n", fileName);
+    texmap->SetLinearFilter(true);
+    texmap->SetWrapRepeat(true);
+    texmap->Prepare();
+    texture->SetEnvironment(std::make_unique<TsgTextureEnvironment>());
+    texture->GetEnvironment()->SetMode(environmentMode);
+    texture->SetAutoRestore(false);
+    texmap->SetAutoRestore(false);
+    texture->GetAutoCoord()->SetAutoRestore(false);
+    texture->GetEnvironment()->SetAutoRestore(false);
+    return texture;
+}
+
+// How one member draws its layer.
+struct TLayerStyle {
+    GLbitfield clearMask;  // cleared when the layer is the frame's first
+    bool clearBeforeSetup; // clear right after saving the attributes
+    bool blend;            // source alpha over the frame
+};
+
+constexpr TLayerStyle BackgroundStyle = {GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, true, false};
+constexpr TLayerStyle FrontStyle = {GL_DEPTH_BUFFER_BIT, false, true};
+constexpr TLayerStyle FadingStyle = {GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, false, true};
+
+// A linear fade: 0 at start, 1 after duration. A duration of zero or less has already ended.
+double FadeProgress(double time, double start, float duration) {
+    if (duration <= 0.0f) return 1.0;
+    return std::clamp((time - start) / duration, 0.0, 1.0);
+}
+
+// The layer pass. Matrices are not saved: afterwards the projection is the layer's and the model-view
+// identity, and later parts set their own.
+void PaintLayer(TsgTexture* texture, bool first, const TLayerStyle& style, GLfloat red, GLfloat green,
+                GLfloat blue, GLfloat alpha) {
+    glPushAttrib(AllAttributeGroups);
+    if (first && style.clearBeforeSetup) glClear(style.clearMask);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    if (first && !style.clearBeforeSetup) glClear(style.clearMask);
+    glDepthMask(GL_FALSE);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, 1, -1, -1, 1); // y grows downwards
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    if (texture) texture->Action();
+    if (style.blend) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    glColor4f(red, green, blue, alpha);
+    // The picture's first row (t = 0) lands at the bottom edge, its first column at the left edge.
+    glBegin(GL_TRIANGLE_FAN);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, 1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, 1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, -1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, -1);
+    glEnd();
+    if (texture) texture->Restore();
+    if (style.blend) {
+        glBlendFunc(GL_ONE, GL_ZERO);
+        glDisable(GL_BLEND);
+    }
+
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glPopAttrib();
+}
+
+} // namespace
+
+//----------------------------------------------------------------------------------------------------------
+// TBG
+
+void TBG::Init(TDemoContext& context) {
+    TDemoPartClass::Init(context);
+    Texture = MakeLayerTexture("bg.tga", 512, 256, GL_RGB, 1);
+    FadeState = 0;
+}
+
+void TBG::Signal(float value) {
+    TDemoPartClass::Signal(value);
+    if (FadeState == 0) FadeState = 1;
+    if (FadeState == 2) FadeState = 3; // a signal while fading in starts the fade-out from full opacity
+    FadeDuration = value;
+}
+
+void TBG::PaintFrame(bool first, float frameDelta, double time) {
+    TDemoPartClass::PaintFrame(first, frameDelta, time);
+    double d = 1.0; // 1 - d is the layer's alpha
+    if (FadeState == 1) {
+        FadeStart = time;
+        FadeState = 2;
+    }
+    if (FadeState == 2) d = 1.0 - FadeProgress(time, FadeStart, FadeDuration);
+    if (FadeState == 3) {
+        FadeStart = time;
+        FadeState = 4;
+    }
+    if (FadeState == 4) d = FadeProgress(time, FadeStart, FadeDuration);
+    PaintLayer(Texture.get(), first, FadingStyle, 1, 1, 1, static_cast<GLfloat>(1.0 - d));
+}
+
+//----------------------------------------------------------------------------------------------------------
+// Opaque backgrounds and alpha fronts
+
+void TBG2::Init(TDemoContext& context) {
+    TDemoPartClass::Init(context);
+    Texture = MakeLayerTexture("bgpic2.tga", 0, 0, GL_RGB, 1);
+}
+
+void TBG2::PaintFrame(bool first, float frameDelta, double time) {
+    TDemoPartClass::PaintFrame(first, frameDelta, time);
+    PaintLayer(Texture.get(), first, BackgroundStyle, 1, 1, 1, 1);
+}
+
+void TBGkrets::Init(TDemoContext& context) {
+    TDemoPartClass::Init(context);
+    Texture = MakeLayerTexture("kretslopp_bak24.tga", 512, 512, GL_RGB, 1);
+}
+
+void TBGkrets::PaintFrame(bool first, float frameDelta, double time) {
+    TDemoPartClass::PaintFrame(first, frameDelta, time);
+    PaintLayer(Texture.get(), first, BackgroundStyle, 1, 1, 1, 1);
+}
+
+void TFront::Init(TDemoContext& context) {
+    TDemoPartClass::Init(context);
+    Texture = MakeLayerTexture("bg6.tga", 512, 512, GL_RGBA, 0);
+}
+
+void TFront::PaintFrame(bool first, float frameDelta, double time) {
+    TDemoPartClass::PaintFrame(first, frameDelta, time);
+    PaintLayer(Texture.get(), first, FrontStyle, 1, 1, 1, 1);
+}
+
+void TFront2::Init(TDemoContext& context) {
+    TDemoPartClass::Init(context);
+    Texture = MakeLayerTexture("kretslopp_fram.tga", 512, 512, GL_RGBA, 0);
+}
+
+void TFront2::PaintFrame(bool first, float frameDelta, double time) {
+    TDemoPartClass::PaintFrame(first, frameDelta, time);
+    // Alpha 0: only a picture with its own alpha channel shows.
+    PaintLayer(Texture.get(), first, FrontStyle, 1, 1, 1, 0);
+}
+
+//----------------------------------------------------------------------------------------------------------
+// TWhiteFront
+
+void TWhiteFront::Init(TDemoContext& context) {
+    TDemoPartClass::Init(context);
+    FlashPending = 0;
+    FlashTint = 1;
+}
+
+void TWhiteFront::Signal(float value) {
+    TDemoPartClass::Signal(value);
+    FlashPending = 1;
+    if (value > 1000.0f) {
+        FlashTint = 1;
+        FlashDuration = value - 1000.0f;
+    } else {
+        FlashTint = 2;
+        FlashDuration = value;
+    }
+}
+
+void TWhiteFront::PaintFrame(bool first, float frameDelta, double time) {
+    TDemoPartClass::PaintFrame(first, frameDelta, time);
+    if (FlashPending == 1) {
+        FlashStart = time;
+        FlashPending = 0;
+    }
+    // Before the first signal the duration is 0, so nothing visible is drawn.
+    const double alpha = 1.0 - FadeProgress(time, FlashStart, FlashDuration);
+    const GLfloat blue = FlashTint == 1 ? 0.0f : 1.0f;
+    PaintLayer(nullptr, first, FadingStyle, 1, 1, blue, static_cast<GLfloat>(alpha));
+}

@@ -1,0 +1,85 @@
+// The capture tool's offline run of the demo.
+#include "CaptureSession.h"
+
+#include "engine/Device.h"
+#include "engine/GLBinding.h"
+#include "engine/GLError.h"
+#include "engine/ViewPort.h"
+#include "platform/Audio.h"
+#include "platform/DemoError.h"
+#include "platform/MessageBox.h"
+#include "platform/Window.h"
+#include "runtime/FramePass.h"
+#include "runtime/Timing.h"
+#include "sync/SyncLoader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+TCaptureSession::TCaptureSession(const TPartRegistrar& registerParts) {
+    SetMessageReporter(StderrMessageReporter());
+    UseStderrGLErrorReporter();
+    Application::UseOffscreenVideo();
+    Window = std::make_unique<TPlatformWindow>("vellum_capture", kCaptureWidth, kCaptureHeight);
+    Music = std::make_unique<TDecodedMusic>(kMusicFileName);
+    if (!Music->IsValid()) {
+        std::fprintf(stderr, "capture: %s: %s; the sound track is silent\n", kMusicFileName,
+                     Music->GetError().c_str());
+    }
+    Sync = std::make_unique<TMp3SyncTokenizer>(kSyncFileName);
+    Device = CreateDemoDevice(*Window);
+    if (!Device->HasContext()) throw EDemoError("capture: no OpenGL context");
+    SceneCanvas = CreateSceneCanvas(*Window);
+    SceneCanvas->Action();
+    Context.FormCanvas = Window.get();
+    Context.Device = Device.get();
+    Context.SceneCanvas = SceneCanvas.get();
+    CreateAndInitParts(Registry, registerParts, Context);
+    Frame.assign(size_t(kCaptureWidth) * kCaptureHeight * 3, 0);
+}
+
+TCaptureSession::~TCaptureSession() {
+    if (Device) Device->Deactivate();
+}
+
+const std::vector<uint8_t>& TCaptureSession::RenderFrame(double time, float frameDelta) {
+    // The demo stops drawing once the music is past its end mark; the last frame stays on screen.
+    if (time * TTiming::kBytesPerCentisecond > static_cast<double>(kEndMark)) return Frame;
+    DemoFramePass(Sync->GetDemo(), Registry, time, frameDelta);
+    ReadFrameUpright(*Device, ReadBack, Frame);
+    Device->Present();
+    return Frame;
+}
+
+void TCaptureSession::MusicStretch(double fromCs, double toCs, std::vector<int16_t>& samples) const {
+    const int64_t first = static_cast<int64_t>(std::llround(fromCs * (kMusicRate / 100.0)));
+    const int64_t last = static_cast<int64_t>(std::llround(toCs * (kMusicRate / 100.0)));
+    samples.assign(static_cast<size_t>(std::max<int64_t>(last - first, 0)) * 2, 0);
+    if (!Music->IsValid()) return;
+    Music->WaitUntilDecoded();
+    const int64_t available = static_cast<int64_t>(Music->GetDecodedFrames());
+    const int16_t* source = Music->GetSamples();
+    for (int64_t f = std::max<int64_t>(first, 0); f < last && f < available; ++f) {
+        if (f * kBytesPerFrame > static_cast<int64_t>(kSilenceMark)) break; // all volumes at 0 from here
+        samples[size_t(f - first) * 2] = source[f * 2];
+        samples[size_t(f - first) * 2 + 1] = source[f * 2 + 1];
+    }
+}
+
+void ReadFrameUpright(TsgOpengl& device, std::vector<uint8_t>& readBack, std::vector<uint8_t>& frame) {
+    glReadBuffer(GL_BACK);
+    int width = 0, height = 0;
+    device.ReadPixels(width, height, readBack);
+    frame.assign(size_t(kCaptureWidth) * kCaptureHeight * 3, 0);
+    const int w = std::min(width, kCaptureWidth), h = std::min(height, kCaptureHeight);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* src = readBack.data() + size_t(height - 1 - y) * size_t(width) * 4;
+        uint8_t* dst = frame.data() + size_t(y) * kCaptureWidth * 3;
+        for (int x = 0; x < w; ++x) {
+            dst[x * 3] = src[x * 4];
+            dst[x * 3 + 1] = src[x * 4 + 1];
+            dst[x * 3 + 2] = src[x * 4 + 2];
+        }
+    }
+}

@@ -1,0 +1,58 @@
+// An offline run of the demo: the demo's start-up on an offscreen context, and frames rendered by the
+// demo's own frame pass on a clock the caller steps.
+#pragma once
+
+#include "runtime/DemoClass.h"
+#include "runtime/DemoDriver.h"
+#include "runtime/PartRegistry.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TPlatformWindow;
+class TsgOpengl;
+class TsgCanvas;
+class TMp3SyncTokenizer;
+class TDecodedMusic;
+
+constexpr int kCaptureWidth = 800;
+constexpr int kCaptureHeight = 600;
+
+class TCaptureSession {
+public:
+    // Starts up as the demo does (sync script, device with the demo's pixel-format keys, scene canvas,
+    // parts), but offscreen, without a display-mode switch and without an audio device. Program-ending
+    // errors (a missing script or model) raise EDemoError.
+    explicit TCaptureSession(const TPartRegistrar& registerParts);
+    ~TCaptureSession();
+
+    // Renders the frame at `time` (centiseconds), with the frame delta since the previous frame, and
+    // returns it upright: rows top to bottom, RGB, 3 bytes per pixel. Past the end-of-music mark nothing is
+    // drawn and the last frame stays.
+    const std::vector<uint8_t>& RenderFrame(double time, float frameDelta);
+
+    // The music decoded (nullptr-safe: without playable music the track is silent).
+    const TDecodedMusic* GetMusic() const { return Music.get(); }
+    // Interleaved stereo samples of [fromCs, toCs), silenced past the silence mark as the demo does.
+    void MusicStretch(double fromCs, double toCs, std::vector<int16_t>& samples) const;
+
+    TsgOpengl& GetDevice() { return *Device; }
+    const TPartRegistry& GetRegistry() const { return Registry; }
+    TMp3SyncTokenizer& GetSync() { return *Sync; }
+
+private:
+    std::unique_ptr<TPlatformWindow> Window;
+    std::unique_ptr<TMp3SyncTokenizer> Sync;
+    std::unique_ptr<TDecodedMusic> Music;
+    std::unique_ptr<TsgOpengl> Device;
+    std::unique_ptr<TsgCanvas> SceneCanvas;
+    TDemoContext Context;
+    TPartRegistry Registry;
+    std::vector<uint8_t> Frame;
+    std::vector<uint8_t> ReadBack;
+};
+
+// Reads the current back buffer of an 800 x 600 frame upright as RGB (3 bytes per pixel).
+void ReadFrameUpright(TsgOpengl& device, std::vector<uint8_t>& readBack, std::vector<uint8_t>& frame);

@@ -1,0 +1,9 @@
+// PNG files from upright RGB pictures.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Writes a width x height RGB picture (rows top to bottom, 3 bytes per pixel). False on failure.
+bool WritePng(const std::string& fileName, int width, int height, const std::vector<uint8_t>& rgb);

@@ -1,0 +1,189 @@
+// vellum_capture: renders the demo offline on a clock of its own, to PNG pictures, to an MP4 video with
+// the music, or to a contact sheet. Run it from a demo directory, as the demo itself.
+#include "CaptureSession.h"
+#include "ContactSheet.h"
+#include "PngWriter.h"
+
+#include "parts/Registration.h"
+#include "platform/ChildProcess.h"
+#include "platform/DemoError.h"
+#include "runtime/Timing.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The demo draws until the music passes its end mark.
+const double kDemoEnd = kEndMark / TTiming::kBytesPerCentisecond;
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+struct TOptions {
+    std::vector<double> Times;
+    bool HaveRange = false;
+    double From = 0, To = 0, Fps = 60, Every = 4;
+    std::string Out, Sheet;
+};
+
+[[noreturn]] void Usage(const char* problem) {
+    std::fprintf(stderr,
+                 "capture: %s\n"
+                 "usage: vellum_capture --time T [--time T ...] --out DIR\n"
+                 "       vellum_capture --from T0 --to T1 --fps N --out FILE.mp4\n"
+                 "       vellum_capture --contact-sheet FILE.png [--every SECONDS]\n"
+                 "Times are demo times in centiseconds (hundredths of a second).\n",
+                 problem);
+    std::exit(2);
+}
+
+double Number(int& i, int argc, char** argv) {
+    if (i + 1 >= argc) Usage("a number is missing");
+    char* end = nullptr;
+    const double value = std::strtod(argv[++i], &end);
+    if (!end || *end || !std::isfinite(value)) Usage("not a number");
+    return value;
+}
+
+TOptions Parse(int argc, char** argv) {
+    TOptions o;
+    bool haveFrom = false, haveTo = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--time") {
+            o.Times.push_back(Number(i, argc, argv));
+        } else if (a == "--from") {
+            o.From = Number(i, argc, argv), haveFrom = true;
+        } else if (a == "--to") {
+            o.To = Number(i, argc, argv), haveTo = true;
+        } else if (a == "--fps") {
+            o.Fps = Number(i, argc, argv);
+        } else if (a == "--every") {
+            o.Every = Number(i, argc, argv);
+        } else if (a == "--out" && i + 1 < argc) {
+            o.Out = argv[++i];
+        } else if (a == "--contact-sheet" && i + 1 < argc) {
+            o.Sheet = argv[++i];
+        } else {
+            Usage(("unknown argument " + a).c_str());
+        }
+    }
+    o.HaveRange = haveFrom || haveTo;
+    const int modes = (!o.Times.empty()) + o.HaveRange + !o.Sheet.empty();
+    if (modes != 1) Usage("choose one of --time, --from/--to or --contact-sheet");
+    if (o.HaveRange && (!haveFrom || !haveTo || o.To <= o.From || o.Fps <= 0 || o.Out.empty())) {
+        Usage("--from T0 --to T1 --fps N --out FILE.mp4 with T0 < T1 and N > 0");
+    }
+    if (!o.Times.empty() && o.Out.empty()) Usage("--out DIR is missing");
+    if (!o.Sheet.empty() && o.Every <= 0) Usage("--every must be positive");
+    return o;
+}
+
+int CapturePictures(TCaptureSession& session, const TOptions& o) {
+    double previous = 0.0; // the first frame's delta is its own time
+    for (size_t n = 0; n < o.Times.size(); ++n) {
+        const double time = o.Times[n];
+        const auto& frame = session.RenderFrame(time, static_cast<float>(time - previous));
+        previous = time;
+        char name[32];
+        std::snprintf(name, sizeof name, "/%06zu.png", n);
+        if (!WritePng(o.Out + name, kCaptureWidth, kCaptureHeight, frame)) {
+            std::fprintf(stderr, "capture: cannot write %s%s\n", o.Out.c_str(), name);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CaptureVideo(TCaptureSession& session, const TOptions& o) {
+    const long frames = std::lround((o.To - o.From) * o.Fps / 100.0);
+    char size[32], rate[32];
+    std::snprintf(size, sizeof size, "%dx%d", kCaptureWidth, kCaptureHeight);
+    std::snprintf(rate, sizeof rate, "%.6g", o.Fps);
+    TChildProcess encoder;
+    const std::vector<std::string> command = {
+        "ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
+        "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-framerate", rate, "-i", "pipe:0",
+        "-f", "s16le", "-ar", "44100", "-ac", "2", "-i", "pipe:3",
+        "-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
+        "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", o.Out};
+    if (!encoder.Start(command, 1)) {
+        std::fprintf(stderr, "capture: cannot start ffmpeg\n");
+        return 1;
+    }
+    Clock::duration rendering{}, encoding{};
+    std::vector<int16_t> pcm;
+    double previous = 0.0;
+    bool ok = true;
+    for (long n = 0; n < frames && ok; ++n) {
+        const double time = o.From + n * 100.0 / o.Fps;
+        const double next = o.From + (n + 1) * 100.0 / o.Fps;
+        const auto t0 = Clock::now();
+        const auto& frame = session.RenderFrame(time, static_cast<float>(time - previous));
+        const auto t1 = Clock::now();
+        previous = time;
+        session.MusicStretch(time, next, pcm);
+        ok = encoder.Write(0, frame.data(), frame.size()) &&
+             encoder.Write(1, pcm.data(), pcm.size() * sizeof(int16_t));
+        encoding += Clock::now() - t1;
+        rendering += t1 - t0;
+        if (n % 30 == 0 || n + 1 == frames) {
+            std::fprintf(stderr, "\rcapture: frame %ld/%ld (%.0f%%)", n + 1, frames, 100.0 * (n + 1) / frames);
+        }
+    }
+    std::fprintf(stderr, "\n");
+    const auto t2 = Clock::now();
+    const int status = encoder.Finish();
+    encoding += Clock::now() - t2;
+    if (!ok || status != 0) {
+        std::fprintf(stderr, "capture: ffmpeg failed (exit %d)\n", status);
+        return 1;
+    }
+    std::fprintf(stderr, "capture: %ld frames; rendering and read-back %.1f s, encoding %.1f s\n", frames,
+                 Seconds(rendering), Seconds(encoding));
+    return 0;
+}
+
+int CaptureContactSheet(TCaptureSession& session, const TOptions& o) {
+    // The demo is played through at 25 frames a second so every part sees its signals and fades in time;
+    // a thumbnail is taken every `Every` seconds.
+    const double step = 4.0;
+    const int thumbnails = static_cast<int>(std::floor(kDemoEnd / (o.Every * 100.0))) + 1;
+    TContactSheet sheet(thumbnails, 6);
+    double previous = 0.0;
+    for (int k = 0; k < thumbnails; ++k) {
+        const double due = k * o.Every * 100.0;
+        for (double time = previous + step; time < due; time += step) {
+            session.RenderFrame(time, static_cast<float>(time - previous));
+            previous = time;
+        }
+        sheet.Place(k, session.RenderFrame(due, static_cast<float>(due - previous)), due / 100.0);
+        previous = due;
+    }
+    if (!WritePng(o.Sheet, sheet.GetWidth(), sheet.GetHeight(), sheet.GetPixels())) {
+        std::fprintf(stderr, "capture: cannot write %s\n", o.Sheet.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const TOptions options = Parse(argc, argv);
+    try {
+        TCaptureSession session(RegisterDemoParts);
+        if (!options.Times.empty()) return CapturePictures(session, options);
+        if (options.HaveRange) return CaptureVideo(session, options);
+        return CaptureContactSheet(session, options);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "capture: %s\n", error.what());
+        return 1;
+    }
+}
