@@ -56,11 +56,15 @@ bool TChildProcess::Write(int index, const void* data, size_t size) {
     return true;
 }
 
+void TChildProcess::CloseInput(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= Inputs.size()) return;
+    int& fd = Inputs[static_cast<size_t>(index)];
+    if (fd >= 0) close(fd);
+    fd = -1;
+}
+
 int TChildProcess::Finish() {
-    for (int& fd : Inputs) {
-        if (fd >= 0) close(fd);
-        fd = -1;
-    }
+    for (size_t i = 0; i < Inputs.size(); ++i) CloseInput(static_cast<int>(i));
     if (Pid <= 0) return -1;
     int status = 0;
     while (waitpid(Pid, &status, 0) < 0 && errno == EINTR) {

@@ -48,20 +48,19 @@ start() {
   done
   kill $finder 2>/dev/null || true
   kill -0 $pid 2>/dev/null || { cat err.txt >&2; fail "the program ended before showing its window"; }
-  window=$(xdotool search --onlyvisible --name '^Form1$' | head -n 1)
+  window=$(xdotool search --onlyvisible --name '^Form1$' | head -n 1 || true)
   [ -n "$window" ] || fail "no visible window"
 }
 
-# Waits up to $1 seconds for the program to end; prints its exit code.
+# Waits up to $1 seconds for the program to end; its exit code lands in $code.
 wait_exit() {
   local deadline=$(( $(date +%s%N) + $1 * 1000000000 ))
   while kill -0 $pid 2>/dev/null; do
     [ "$(date +%s%N)" -lt $deadline ] || { fail "still running after $1 s"; }
     sleep 0.05
   done
-  local code=0
+  code=0
   wait $pid || code=$?
-  echo $code
 }
 
 case $scenario in
@@ -70,7 +69,7 @@ escape)
   start
   sleep 0.5
   xdotool windowactivate --sync "$window" key Escape 2>/dev/null || xdotool key Escape
-  code=$(wait_exit 2)
+  wait_exit 2
   [ "$code" -eq 0 ] || { cat err.txt >&2; fail "exit code $code after Escape"; }
   [ "$(mode)" = "$before" ] || fail "display mode not restored: $before -> $(mode)"
   ;;
@@ -80,12 +79,12 @@ missing-script)
   pid=$!
   # The error is also shown in a message box; close it as a user would.
   for _ in $(seq 100); do
-    box=$(xdotool search --onlyvisible --name '^vellum$' 2>/dev/null | head -n 1)
-    [ -n "$box" ] && { xdotool windowactivate --sync "$box" key Return 2>/dev/null || xdotool key Return; break; }
+    box=$(xwininfo -root -tree 2>/dev/null | awk '$2 == "\"vellum\":" {print $1; exit}')
+    [ -n "$box" ] && { xdotool windowfocus --sync "$box" key Return; break; }
     kill -0 $pid 2>/dev/null || break
     sleep 0.1
   done
-  code=$(wait_exit 5)
+  wait_exit 5
   [ "$code" -ne 0 ] || fail "exited 0 without sync.nsk"
   grep -q "Cannot open file sync.nsk" err.txt || { cat err.txt >&2; fail "no 'Cannot open file sync.nsk' on stderr"; }
   ;;
@@ -95,7 +94,7 @@ screenshot)
   xdotool windowactivate --sync "$window" key F12 2>/dev/null || xdotool key F12
   for _ in $(seq 50); do [ -s bmp1.bmp ] && break; sleep 0.1; done
   xdotool key Escape
-  code=$(wait_exit 2)
+  wait_exit 2
   [ "$code" -eq 0 ] || fail "exit code $code"
   [ -s bmp1.bmp ] || fail "no screenshot written"
   python3 - <<'PY' || fail "screenshot is not an 800 x 600 32-bit BMP"

@@ -124,7 +124,7 @@ TEST_F(CaptureInDemoDir, AShortVideoHasTheRightStreams) {
     // The audio stream lasts the two seconds (AAC frames round it up by a few milliseconds).
     const size_t aac = info.find("aac,audio,");
     ASSERT_NE(aac, std::string::npos) << info;
-    const double duration = std::atof(info.substr(info.find(',', aac + 10) + 1).c_str());
+    const double duration = std::atof(info.substr(aac + 10).c_str());
     EXPECT_NEAR(duration, 2.0, 0.05) << info;
     std::system(("rm -rf " + dir).c_str());
 }

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -109,34 +110,39 @@ int CaptureVideo(TCaptureSession& session, const TOptions& o) {
     TChildProcess encoder;
     const std::vector<std::string> command = {
         "ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
-        "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-framerate", rate, "-i", "pipe:0",
-        "-f", "s16le", "-ar", "44100", "-ac", "2", "-i", "pipe:3",
+        "-probesize", "32", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-framerate", rate, "-i", "pipe:0",
+        "-probesize", "32", "-f", "s16le", "-ar", "44100", "-ac", "2", "-i", "pipe:3",
         "-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
         "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", o.Out};
     if (!encoder.Start(command, 1)) {
         std::fprintf(stderr, "capture: cannot start ffmpeg\n");
         return 1;
     }
-    Clock::duration rendering{}, encoding{};
+    // The sound track goes through its own pipe from its own thread, so the two writers never wait on each
+    // other, whichever input ffmpeg happens to read first.
     std::vector<int16_t> pcm;
+    session.MusicStretch(o.From, o.From + frames * 100.0 / o.Fps, pcm);
+    bool soundOk = true;
+    std::thread sound([&] { soundOk = encoder.Write(1, pcm.data(), pcm.size() * sizeof(int16_t)); });
+    Clock::duration rendering{}, encoding{};
     double previous = 0.0;
     bool ok = true;
     for (long n = 0; n < frames && ok; ++n) {
         const double time = o.From + n * 100.0 / o.Fps;
-        const double next = o.From + (n + 1) * 100.0 / o.Fps;
         const auto t0 = Clock::now();
         const auto& frame = session.RenderFrame(time, static_cast<float>(time - previous));
         const auto t1 = Clock::now();
         previous = time;
-        session.MusicStretch(time, next, pcm);
-        ok = encoder.Write(0, frame.data(), frame.size()) &&
-             encoder.Write(1, pcm.data(), pcm.size() * sizeof(int16_t));
+        ok = encoder.Write(0, frame.data(), frame.size());
         encoding += Clock::now() - t1;
         rendering += t1 - t0;
         if (n % 30 == 0 || n + 1 == frames) {
             std::fprintf(stderr, "\rcapture: frame %ld/%ld (%.0f%%)", n + 1, frames, 100.0 * (n + 1) / frames);
         }
     }
+    encoder.CloseInput(0); // the end of the video, which ffmpeg may wait for before taking more sound
+    sound.join();
+    ok = ok && soundOk;
     std::fprintf(stderr, "\n");
     const auto t2 = Clock::now();
     const int status = encoder.Finish();
