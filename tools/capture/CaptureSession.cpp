@@ -14,6 +14,7 @@
 #include "sync/SyncLoader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -46,9 +47,15 @@ TCaptureSession::~TCaptureSession() {
 const std::vector<uint8_t>& TCaptureSession::RenderFrame(double time, float frameDelta) {
     // The demo stops drawing once the music is past its end mark; the last frame stays on screen.
     if (time * TTiming::kBytesPerCentisecond > static_cast<double>(kEndMark)) return Frame;
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
     DemoFramePass(Sync->GetDemo(), Registry, time, frameDelta);
+    glFinish(); // so that drawing and read-back are timed apart
+    const auto drawn = Clock::now();
     ReadFrameUpright(*Device, ReadBack, Frame);
     Device->Present();
+    RenderSeconds += std::chrono::duration<double>(drawn - start).count();
+    ReadBackSeconds += std::chrono::duration<double>(Clock::now() - drawn).count();
     return Frame;
 }
 

@@ -38,6 +38,10 @@ public:
     // Interleaved stereo samples of [fromCs, toCs), silenced past the silence mark as the demo does.
     void MusicStretch(double fromCs, double toCs, std::vector<int16_t>& samples) const;
 
+    // Seconds spent so far drawing frames and reading them back.
+    double GetRenderSeconds() const { return RenderSeconds; }
+    double GetReadBackSeconds() const { return ReadBackSeconds; }
+
     TsgOpengl& GetDevice() { return *Device; }
     const TPartRegistry& GetRegistry() const { return Registry; }
     TMp3SyncTokenizer& GetSync() { return *Sync; }
@@ -52,6 +56,8 @@ private:
     TPartRegistry Registry;
     std::vector<uint8_t> Frame;
     std::vector<uint8_t> ReadBack;
+    double RenderSeconds = 0.0;
+    double ReadBackSeconds = 0.0;
 };
 
 // Reads the current back buffer of an 800 x 600 frame upright as RGB (3 bytes per pixel).

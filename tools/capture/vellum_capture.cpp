@@ -124,18 +124,16 @@ int CaptureVideo(TCaptureSession& session, const TOptions& o) {
     session.MusicStretch(o.From, o.From + frames * 100.0 / o.Fps, pcm);
     bool soundOk = true;
     std::thread sound([&] { soundOk = encoder.Write(1, pcm.data(), pcm.size() * sizeof(int16_t)); });
-    Clock::duration rendering{}, encoding{};
+    Clock::duration encoding{};
     double previous = 0.0;
     bool ok = true;
     for (long n = 0; n < frames && ok; ++n) {
         const double time = o.From + n * 100.0 / o.Fps;
-        const auto t0 = Clock::now();
         const auto& frame = session.RenderFrame(time, static_cast<float>(time - previous));
         const auto t1 = Clock::now();
         previous = time;
         ok = encoder.Write(0, frame.data(), frame.size());
         encoding += Clock::now() - t1;
-        rendering += t1 - t0;
         if (n % 30 == 0 || n + 1 == frames) {
             std::fprintf(stderr, "\rcapture: frame %ld/%ld (%.0f%%)", n + 1, frames, 100.0 * (n + 1) / frames);
         }
@@ -151,8 +149,9 @@ int CaptureVideo(TCaptureSession& session, const TOptions& o) {
         std::fprintf(stderr, "capture: ffmpeg failed (exit %d)\n", status);
         return 1;
     }
-    std::fprintf(stderr, "capture: %ld frames; rendering and read-back %.1f s, encoding %.1f s\n", frames,
-                 Seconds(rendering), Seconds(encoding));
+    // Encoding runs in ffmpeg alongside; what shows here is the time spent waiting for it.
+    std::fprintf(stderr, "capture: %ld frames; rendering %.1f s, read-back %.1f s, waiting for the encoder %.1f s\n",
+                 frames, session.GetRenderSeconds(), session.GetReadBackSeconds(), Seconds(encoding));
     return 0;
 }
 
