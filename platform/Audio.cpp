@@ -27,7 +27,10 @@ struct TDecodedMusic::Impl {
     long SourceRate = 0;
     int SourceChannels = 0;
     uint64_t EstimatedFrames = 0;
-    std::vector<int16_t> Samples; // sized once before decoding starts; never reallocated afterwards
+    // Sized once before decoding starts and never reallocated. Left uninitialised: the worker writes each
+    // frame before publishing it, and zero-filling 20 MB up front would delay the start by tens of ms.
+    std::unique_ptr<int16_t[]> Samples;
+    uint64_t CapacityFrames = 0;
     std::atomic<uint64_t> Decoded{0};
     std::atomic<bool> Finished{false};
     std::atomic<bool> Cancel{false};
@@ -84,15 +87,16 @@ bool TDecodedMusic::Impl::Open() {
     const uint64_t maxFrames = 0xFFFFFFF0ull / kBytesPerFrame;
     EstimatedFrames = std::min(EstimatedFrames, maxFrames);
     // A little room for the resampler's rounding; the exact count is known when decoding ends.
-    Samples.assign((EstimatedFrames + kMusicRate / 10) * 2, 0);
+    CapacityFrames = EstimatedFrames + kMusicRate / 10;
+    Samples.reset(new int16_t[CapacityFrames * 2]);
     return true;
 }
 
 void TDecodedMusic::Impl::Append(const int16_t* stereo, size_t frames) {
     const uint64_t at = Decoded.load(std::memory_order_relaxed);
-    const uint64_t room = Samples.size() / 2 - at;
+    const uint64_t room = CapacityFrames - at;
     const uint64_t n = std::min<uint64_t>(frames, room);
-    std::memcpy(Samples.data() + at * 2, stereo, n * 2 * sizeof(int16_t));
+    std::memcpy(Samples.get() + at * 2, stereo, n * 2 * sizeof(int16_t));
     Decoded.store(at + n, std::memory_order_release);
 }
 
@@ -184,7 +188,7 @@ void TDecodedMusic::WaitUntilDecoded() const {
     Self->DoneSignal.wait(lock, [this] { return Self->Finished.load(); });
 }
 
-const int16_t* TDecodedMusic::GetSamples() const { return Self->Samples.data(); }
+const int16_t* TDecodedMusic::GetSamples() const { return Self->Samples.get(); }
 
 //----------------------------------------------------------------------------------------------------------
 // [SECTION] Output device

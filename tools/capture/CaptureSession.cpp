@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 TCaptureSession::TCaptureSession(const TPartRegistrar& registerParts) {
     SetMessageReporter(StderrMessageReporter());
@@ -52,10 +53,12 @@ const std::vector<uint8_t>& TCaptureSession::RenderFrame(double time, float fram
     DemoFramePass(Sync->GetDemo(), Registry, time, frameDelta);
     glFinish(); // so that drawing and read-back are timed apart
     const auto drawn = Clock::now();
-    ReadFrameUpright(*Device, ReadBack, Frame);
+    ReadFrameUpright(ReadBack, Frame);
+    const auto read = Clock::now();
     Device->Present();
     RenderSeconds += std::chrono::duration<double>(drawn - start).count();
-    ReadBackSeconds += std::chrono::duration<double>(Clock::now() - drawn).count();
+    ReadBackSeconds += std::chrono::duration<double>(read - drawn).count();
+    PresentSeconds += std::chrono::duration<double>(Clock::now() - read).count();
     return Frame;
 }
 
@@ -74,19 +77,19 @@ void TCaptureSession::MusicStretch(double fromCs, double toCs, std::vector<int16
     }
 }
 
-void ReadFrameUpright(TsgOpengl& device, std::vector<uint8_t>& readBack, std::vector<uint8_t>& frame) {
+void ReadFrameUpright(std::vector<uint8_t>& readBack, std::vector<uint8_t>& frame) {
+    // Straight to 3 bytes a pixel, in the neutral pixel-transfer state the device's own read-back uses;
+    // only the row order is left to fix.
+    const size_t row = size_t(kCaptureWidth) * 3;
+    readBack.resize(row * kCaptureHeight);
+    frame.resize(row * kCaptureHeight);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glReadBuffer(GL_BACK);
-    int width = 0, height = 0;
-    device.ReadPixels(width, height, readBack);
-    frame.assign(size_t(kCaptureWidth) * kCaptureHeight * 3, 0);
-    const int w = std::min(width, kCaptureWidth), h = std::min(height, kCaptureHeight);
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* src = readBack.data() + size_t(height - 1 - y) * size_t(width) * 4;
-        uint8_t* dst = frame.data() + size_t(y) * kCaptureWidth * 3;
-        for (int x = 0; x < w; ++x) {
-            dst[x * 3] = src[x * 4];
-            dst[x * 3 + 1] = src[x * 4 + 1];
-            dst[x * 3 + 2] = src[x * 4 + 2];
-        }
+    glReadPixels(0, 0, kCaptureWidth, kCaptureHeight, GL_RGB, GL_UNSIGNED_BYTE, readBack.data());
+    glPopClientAttrib();
+    for (int y = 0; y < kCaptureHeight; ++y) {
+        std::memcpy(frame.data() + size_t(y) * row, readBack.data() + size_t(kCaptureHeight - 1 - y) * row, row);
     }
 }

@@ -41,6 +41,7 @@ public:
     // Seconds spent so far drawing frames and reading them back.
     double GetRenderSeconds() const { return RenderSeconds; }
     double GetReadBackSeconds() const { return ReadBackSeconds; }
+    double GetPresentSeconds() const { return PresentSeconds; }
 
     TsgOpengl& GetDevice() { return *Device; }
     const TPartRegistry& GetRegistry() const { return Registry; }
@@ -58,7 +59,8 @@ private:
     std::vector<uint8_t> ReadBack;
     double RenderSeconds = 0.0;
     double ReadBackSeconds = 0.0;
+    double PresentSeconds = 0.0;
 };
 
 // Reads the current back buffer of an 800 x 600 frame upright as RGB (3 bytes per pixel).
-void ReadFrameUpright(TsgOpengl& device, std::vector<uint8_t>& readBack, std::vector<uint8_t>& frame);
+void ReadFrameUpright(std::vector<uint8_t>& readBack, std::vector<uint8_t>& frame);

@@ -150,8 +150,11 @@ int CaptureVideo(TCaptureSession& session, const TOptions& o) {
         return 1;
     }
     // Encoding runs in ffmpeg alongside; what shows here is the time spent waiting for it.
-    std::fprintf(stderr, "capture: %ld frames; rendering %.1f s, read-back %.1f s, waiting for the encoder %.1f s\n",
-                 frames, session.GetRenderSeconds(), session.GetReadBackSeconds(), Seconds(encoding));
+    std::fprintf(stderr,
+                 "capture: %ld frames; rendering %.1f s, read-back %.1f s, presenting %.1f s, waiting for the "
+                 "encoder %.1f s\n",
+                 frames, session.GetRenderSeconds(), session.GetReadBackSeconds(), session.GetPresentSeconds(),
+                 Seconds(encoding));
     return 0;
 }
 
