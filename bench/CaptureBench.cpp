@@ -4,17 +4,19 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 static void BM_CaptureWholeDemoAt60Fps(benchmark::State& state) {
-    const std::string command = std::string("cd '") + VELLUM_RUN_DIR +
-                                "' && ./vellum_capture --from 0 --to 12361 --fps 60 --out /tmp/vellum-bench.mp4";
+    const std::string command =
+        std::string("cd '") + VELLUM_RUN_DIR +
+        "' && ./vellum_capture --from 0 --to 12361 --fps 60 --out /tmp/vellum-bench.mp4";
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         if (std::system(command.c_str()) != 0) state.SkipWithError("vellum_capture failed");
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         state.counters["demo_seconds"] = 123.61;
         state.counters["realtime_factor"] = 123.61 / seconds;

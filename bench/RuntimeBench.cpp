@@ -17,7 +17,8 @@ static void BM_MusicPositionQuery(benchmark::State& state) {
     auto stream = AudioDevice::CreateStreamFile(std::string(VELLUM_RUN_DIR) +
                                                 "/Mona Vesper - Paper Kite - CD Version.mp3");
     stream->Play();
-    for (auto _ : state) benchmark::DoNotOptimize(stream->GetPosition());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(stream->GetPosition());
     AudioDevice::Free();
 }
 BENCHMARK(BM_MusicPositionQuery);
@@ -40,9 +41,10 @@ static void BM_FramePass(benchmark::State& state) {
         }
     }
     TPartRegistry registry;
-    const char* keys[] = {"m8x8", "Back1", "Front", "Back2", "Speaker", "weffo",
-                          "Vosk1", "KretsBak", "KretsFram", "white", "Quill1", "Quill2"};
-    for (const char* key : keys) registry.Add(key, std::make_unique<TIdlePart>());
+    const char* keys[] = {"m8x8",  "Back1",    "Front",     "Back2", "Speaker", "weffo",
+                          "Vosk1", "KretsBak", "KretsFram", "white", "Quill1",  "Quill2"};
+    for (const char* key : keys)
+        registry.Add(key, std::make_unique<TIdlePart>());
     for (int i = 0; i < 24; ++i) {
         TPart part;
         part.Name = keys[i % 12];
@@ -62,13 +64,15 @@ static void BM_FramePass(benchmark::State& state) {
 BENCHMARK(BM_FramePass);
 
 static void BM_StartToFirstFrame(benchmark::State& state) {
-    const std::string command = std::string("cd '") + VELLUM_RUN_DIR +
-                                "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy VELLUM_FRAMES=1 ./vellum_2 "
-                                "> /dev/null 2>&1";
+    const std::string command =
+        std::string("cd '") + VELLUM_RUN_DIR +
+        "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy VELLUM_FRAMES=1 ./vellum_2 "
+        "> /dev/null 2>&1";
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         if (std::system(command.c_str()) != 0) state.SkipWithError("vellum_2 failed");
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

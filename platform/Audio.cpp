@@ -132,7 +132,8 @@ void TDecodedMusic::Impl::Decode() {
         }
         if (result == MPG123_DONE) break;
         if (result != MPG123_OK && result != MPG123_NEW_FORMAT) {
-            std::fprintf(stderr, "audio: %s: decoding stopped: %s\n", FileName.c_str(), mpg123_strerror(Handle));
+            std::fprintf(stderr, "audio: %s: decoding stopped: %s\n", FileName.c_str(),
+                         mpg123_strerror(Handle));
             break;
         }
     }
@@ -173,22 +174,32 @@ TDecodedMusic::~TDecodedMusic() {
     }
 }
 
-bool TDecodedMusic::IsValid() const { return Self->Error.empty(); }
-const std::string& TDecodedMusic::GetError() const { return Self->Error; }
-bool TDecodedMusic::IsFinished() const { return Self->Finished.load(std::memory_order_acquire); }
+bool TDecodedMusic::IsValid() const {
+    return Self->Error.empty();
+}
+const std::string& TDecodedMusic::GetError() const {
+    return Self->Error;
+}
+bool TDecodedMusic::IsFinished() const {
+    return Self->Finished.load(std::memory_order_acquire);
+}
 
 uint64_t TDecodedMusic::GetFrameCount() const {
     return IsFinished() ? GetDecodedFrames() : Self->EstimatedFrames;
 }
 
-uint64_t TDecodedMusic::GetDecodedFrames() const { return Self->Decoded.load(std::memory_order_acquire); }
+uint64_t TDecodedMusic::GetDecodedFrames() const {
+    return Self->Decoded.load(std::memory_order_acquire);
+}
 
 void TDecodedMusic::WaitUntilDecoded() const {
     std::unique_lock<std::mutex> lock(Self->DoneMutex);
     Self->DoneSignal.wait(lock, [this] { return Self->Finished.load(); });
 }
 
-const int16_t* TDecodedMusic::GetSamples() const { return Self->Samples.get(); }
+const int16_t* TDecodedMusic::GetSamples() const {
+    return Self->Samples.get();
+}
 
 //----------------------------------------------------------------------------------------------------------
 // [SECTION] Output device
@@ -201,7 +212,7 @@ struct TOutput {
     SDL_AudioDeviceID Device = 0;
     bool Silent = true; // no device: streams advance on the monotonic clock
     bool Started = false;
-    int64_t StartedAt = 0; // monotonic time of the last Start
+    int64_t StartedAt = 0;    // monotonic time of the last Start
     bool TimerDriven = false; // the driver paces itself with sleeps (dummy, disk): no hardware clock
     int BufferFrames = 0;
     int LatencyFrames = 0; // frames the device holds after a callback has handed them over
@@ -210,7 +221,9 @@ struct TOutput {
 };
 TOutput Output;
 
-int64_t NowNs() { return QueryPerformanceCounter(); }
+int64_t NowNs() {
+    return QueryPerformanceCounter();
+}
 
 // One stream on the output. The audio callback owns ReadFrame; the main thread asks for seeks through
 // SeekTarget/SeekGeneration and reads the callback's last anchor through a sequence lock.
@@ -224,7 +237,9 @@ public:
         if (Output.Device) SDL_UnlockAudioDevice(Output.Device);
     }
 
-    uint32_t GetLength() const override { return static_cast<uint32_t>(Music->GetFrameCount() * kBytesPerFrame); }
+    uint32_t GetLength() const override {
+        return static_cast<uint32_t>(Music->GetFrameCount() * kBytesPerFrame);
+    }
 
     uint32_t GetPosition() const override {
         const int64_t frames = AudibleFrame();
@@ -297,7 +312,8 @@ private:
             LastReadNs = NowNs();
         } else if (Output.Silent) {
             // Nothing plays: the music advances on the monotonic clock, never ahead of the decoder.
-            frame = RealTimeFrame(Music->IsFinished() ? Limit() : static_cast<int64_t>(Music->GetDecodedFrames()));
+            frame = RealTimeFrame(Music->IsFinished() ? Limit()
+                                                      : static_cast<int64_t>(Music->GetDecodedFrames()));
         } else if (Output.TimerDriven) {
             // Such drivers wake up a little early or late; the monotonic clock is the better measure of
             // what has been "heard", as long as it stays behind what was handed over.
@@ -342,7 +358,8 @@ private:
     // The end of what the device has been handed since the last seek.
     int64_t HandedFrame() const {
         const TAnchor a = ReadAnchor();
-        if (a.Generation != SeekGeneration.load(std::memory_order_acquire) || a.TimeNs == 0) return LastReported;
+        if (a.Generation != SeekGeneration.load(std::memory_order_acquire) || a.TimeNs == 0)
+            return LastReported;
         return a.Written;
     }
 
@@ -363,7 +380,7 @@ private:
 
     // Main thread.
     mutable int64_t LastReported = 0;
-    mutable double Exact = 0.0;   // real-time position in frames, with its fraction
+    mutable double Exact = 0.0; // real-time position in frames, with its fraction
     mutable int64_t LastReadNs = 0;
     std::atomic<int64_t> SeekTarget{0};
     std::atomic<uint32_t> SeekGeneration{0};
@@ -425,7 +442,8 @@ bool AudioDevice::Initialize() {
     Output.BufferFrames = obtained.samples;
     // Timer-driven drivers "play" a buffer while waiting for the next callback; real devices hold one more.
     const char* driver = SDL_GetCurrentAudioDriver();
-    const bool timerDriven = driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0);
+    const bool timerDriven =
+        driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0);
     Output.TimerDriven = timerDriven;
     Output.LatencyFrames = timerDriven ? 0 : obtained.samples;
     return true;
@@ -437,7 +455,9 @@ void AudioDevice::Start() {
     if (Output.Device) SDL_PauseAudioDevice(Output.Device, 0);
 }
 
-void AudioDevice::SetGlobalVolume(int volume) { Output.Volume = std::clamp(volume, 0, 100); }
+void AudioDevice::SetGlobalVolume(int volume) {
+    Output.Volume = std::clamp(volume, 0, 100);
+}
 
 void AudioDevice::Stop() {
     Output.Started = false;

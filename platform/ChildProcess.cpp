@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-TChildProcess::~TChildProcess() { Finish(); }
+TChildProcess::~TChildProcess() {
+    Finish();
+}
 
 bool TChildProcess::Start(const std::vector<std::string>& arguments, int extraInputs) {
     if (arguments.empty() || Pid > 0) return false;
@@ -20,7 +22,8 @@ bool TChildProcess::Start(const std::vector<std::string>& arguments, int extraIn
         Inputs.push_back(fds[1]);
     }
     std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     Pid = fork();
     if (Pid == 0) {
@@ -37,7 +40,8 @@ bool TChildProcess::Start(const std::vector<std::string>& arguments, int extraIn
         execvp(argv[0], argv.data());
         _exit(127);
     }
-    for (int fd : readEnds) close(fd);
+    for (int fd : readEnds)
+        close(fd);
     return Pid > 0;
 }
 
@@ -64,7 +68,8 @@ void TChildProcess::CloseInput(int index) {
 }
 
 int TChildProcess::Finish() {
-    for (size_t i = 0; i < Inputs.size(); ++i) CloseInput(static_cast<int>(i));
+    for (size_t i = 0; i < Inputs.size(); ++i)
+        CloseInput(static_cast<int>(i));
     if (Pid <= 0) return -1;
     int status = 0;
     while (waitpid(Pid, &status, 0) < 0 && errno == EINTR) {

@@ -70,4 +70,6 @@ void* GetLibrarySymbol(void* library, const std::string& symbol) {
     return address;
 }
 
-std::string DynamicLibraryLastError() { return LastError; }
+std::string DynamicLibraryLastError() {
+    return LastError;
+}

@@ -49,6 +49,10 @@ void SwapWindowBuffers(TPlatformWindow& window) {
     if (window.GetImpl().Window) SDL_GL_SwapWindow(window.GetImpl().Window);
 }
 
-bool SetSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }
+bool SetSwapInterval(int interval) {
+    return SDL_GL_SetSwapInterval(interval) == 0;
+}
 
-int GetWindowPixelFormat(TPlatformWindow& window) { return window.GetImpl().PixelFormat; }
+int GetWindowPixelFormat(TPlatformWindow& window) {
+    return window.GetImpl().PixelFormat;
+}

@@ -10,7 +10,7 @@ class TPlatformWindow;
 
 // One pixel format the windowing system offers, in the terms the engine's format record uses.
 struct TPlatformPixelFormat {
-    int Index = 0; // 1-based, in the windowing system's enumeration order
+    int Index = 0;     // 1-based, in the windowing system's enumeration order
     int PixelType = 0; // 0 = RGBA, 1 = colour index
     int ColorBits = 0, RedBits = 0, GreenBits = 0, BlueBits = 0, AlphaBits = 0;
     int DepthBits = 0, StencilBits = 0;

@@ -29,13 +29,21 @@ TFileStream::~TFileStream() {
     if (File) std::fclose(File);
 }
 
-size_t TFileStream::Read(void* buffer, size_t count) { return std::fread(buffer, 1, count, File); }
+size_t TFileStream::Read(void* buffer, size_t count) {
+    return std::fread(buffer, 1, count, File);
+}
 
-size_t TFileStream::Write(const void* buffer, size_t count) { return std::fwrite(buffer, 1, count, File); }
+size_t TFileStream::Write(const void* buffer, size_t count) {
+    return std::fwrite(buffer, 1, count, File);
+}
 
-int64_t TFileStream::GetPosition() const { return static_cast<int64_t>(std::ftell(File)); }
+int64_t TFileStream::GetPosition() const {
+    return static_cast<int64_t>(std::ftell(File));
+}
 
-void TFileStream::SetPosition(int64_t position) { std::fseek(File, static_cast<long>(position), SEEK_SET); }
+void TFileStream::SetPosition(int64_t position) {
+    std::fseek(File, static_cast<long>(position), SEEK_SET);
+}
 
 int64_t TFileStream::GetSize() const {
     long here = std::ftell(File);
@@ -67,4 +75,6 @@ size_t TMemoryStream::Write(const void* buffer, size_t count) {
     return count;
 }
 
-void TMemoryStream::SetPosition(int64_t position) { Position = position < 0 ? 0 : static_cast<size_t>(position); }
+void TMemoryStream::SetPosition(int64_t position) {
+    Position = position < 0 ? 0 : static_cast<size_t>(position);
+}

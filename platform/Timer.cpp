@@ -9,4 +9,6 @@ int64_t QueryPerformanceCounter() {
         .count();
 }
 
-int64_t QueryPerformanceFrequency() { return 1000000000; }
+int64_t QueryPerformanceFrequency() {
+    return 1000000000;
+}

@@ -14,7 +14,9 @@ std::vector<TPlatformWindow*> AllWindows;
 std::atomic<bool> TerminateRequested{false};
 bool VideoReady = false;
 
-void OnSignal(int) { TerminateRequested = true; }
+void OnSignal(int) {
+    TerminateRequested = true;
+}
 
 // Windows virtual-key codes for the SDL keys the demo's handlers can see.
 int VirtualKeyOf(SDL_Keycode key) {
@@ -22,15 +24,24 @@ int VirtualKeyOf(SDL_Keycode key) {
     if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
     if (key >= SDLK_F1 && key <= SDLK_F12) return 112 + (key - SDLK_F1);
     switch (key) {
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_RETURN: return VK_RETURN;
-    case SDLK_BACKSPACE: return VK_BACK;
-    case SDLK_SPACE: return VK_SPACE;
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_DOWN: return VK_DOWN;
-    default: return 0;
+    case SDLK_ESCAPE:
+        return VK_ESCAPE;
+    case SDLK_RETURN:
+        return VK_RETURN;
+    case SDLK_BACKSPACE:
+        return VK_BACK;
+    case SDLK_SPACE:
+        return VK_SPACE;
+    case SDLK_LEFT:
+        return VK_LEFT;
+    case SDLK_RIGHT:
+        return VK_RIGHT;
+    case SDLK_UP:
+        return VK_UP;
+    case SDLK_DOWN:
+        return VK_DOWN;
+    default:
+        return 0;
     }
 }
 } // namespace
@@ -47,7 +58,8 @@ TPlatformWindow* FindPlatformWindow(Uint32 windowId) {
 // TPlatformWindow
 
 bool TPlatformWindow::Impl::Create() {
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | (Visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+    Uint32 flags =
+        SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | (Visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
     SDL_Window* created = SDL_CreateWindow(Caption.c_str(), Left, Top, Width, Height, flags);
     if (!created) {
         std::fprintf(stderr, "window: cannot create window: %s\n", SDL_GetError());
@@ -89,7 +101,9 @@ void TPlatformWindow::Hide() {
     if (Self->Window) SDL_HideWindow(Self->Window);
 }
 
-bool TPlatformWindow::IsVisible() const { return Self->Visible; }
+bool TPlatformWindow::IsVisible() const {
+    return Self->Visible;
+}
 
 void TPlatformWindow::SetBounds(int left, int top, int width, int height) {
     Self->Left = left;
@@ -129,14 +143,18 @@ bool Application::InitializeVideo() {
     return true;
 }
 
-void Application::UseOffscreenVideo() { SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen"); }
+void Application::UseOffscreenVideo() {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+}
 
 void Application::ProcessMessages() {
     if (!VideoReady) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
-        case SDL_QUIT: TerminateRequested = true; break;
+        case SDL_QUIT:
+            TerminateRequested = true;
+            break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) TerminateRequested = true;
             break;
@@ -147,14 +165,19 @@ void Application::ProcessMessages() {
             if (window && key && window->OnKeyDown) window->OnKeyDown(key);
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 }
 
-void Application::Terminate() { TerminateRequested = true; }
+void Application::Terminate() {
+    TerminateRequested = true;
+}
 
-bool Application::Terminated() { return TerminateRequested; }
+bool Application::Terminated() {
+    return TerminateRequested;
+}
 
 void Application::InstallSignalHandlers() {
     std::signal(SIGINT, OnSignal);

@@ -6,7 +6,9 @@ void TDemoPartClass::Init(TDemoContext& context) {
     SharedContext = &context;
 }
 
-void TDemoPartClass::Signal(float value) { LastSignal = value; }
+void TDemoPartClass::Signal(float value) {
+    LastSignal = value;
+}
 
 void TDemoPartClass::PaintFrame(bool /*first*/, float /*frameDelta*/, double time) {
     if (StartTime == 0.0) StartTime = time;

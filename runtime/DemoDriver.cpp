@@ -31,7 +31,9 @@ namespace {
 // The track bar's unit: 100000 bytes of decoded music (about 0.567 s).
 constexpr double kTrackBarUnit = 100000.0;
 
-int RoundToInt(double value) { return static_cast<int>(std::nearbyint(value)); }
+int RoundToInt(double value) {
+    return static_cast<int>(std::nearbyint(value));
+}
 } // namespace
 
 std::unique_ptr<TsgOpengl> CreateDemoDevice(TPlatformWindow& window) {
@@ -55,7 +57,8 @@ std::unique_ptr<TsgCanvas> CreateSceneCanvas(TPlatformWindow& window) {
 
 void CreateAndInitParts(TPartRegistry& registry, const TPartRegistrar& registerParts, TDemoContext& context) {
     if (registerParts) registerParts(registry);
-    for (int i = 0; i < registry.Count(); ++i) registry.GetPart(i)->Init(context);
+    for (int i = 0; i < registry.Count(); ++i)
+        registry.GetPart(i)->Init(context);
 }
 
 //----------------------------------------------------------------------------------------------------------

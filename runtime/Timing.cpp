@@ -6,7 +6,9 @@
 
 TTiming::TTiming() : Frequency(QueryPerformanceFrequency()) {}
 
-int64_t TTiming::ReadCounter() { return QueryPerformanceCounter(); }
+int64_t TTiming::ReadCounter() {
+    return QueryPerformanceCounter();
+}
 
 void TTiming::Update() {
     if (UseCounter) {

@@ -27,15 +27,26 @@ TForm1::TForm1() : Window("Form1", 800, 600) {
 
 void TForm1::FormKeyDown(int key) {
     switch (key) {
-    case VK_ESCAPE: Application::Terminate(); break;
-    case VK_F12: Button3.Click(); break;
-    case VK_LEFT: TrackBar1.UserMove(-10); break;
-    case VK_RIGHT: TrackBar1.UserMove(10); break;
-    default: break;
+    case VK_ESCAPE:
+        Application::Terminate();
+        break;
+    case VK_F12:
+        Button3.Click();
+        break;
+    case VK_LEFT:
+        TrackBar1.UserMove(-10);
+        break;
+    case VK_RIGHT:
+        TrackBar1.UserMove(10);
+        break;
+    default:
+        break;
     }
 }
 
-void TForm1::Button3Click() { Button3.Tag = 1; }
+void TForm1::Button3Click() {
+    Button3.Tag = 1;
+}
 
 void TForm1::TrackBar1Change() {
     // Only a user's move sets the flag; the loop's own updates of the thumb happen without the capture.

@@ -54,7 +54,8 @@ std::string Encode(const TempDir& dir, const std::string& name, const std::vecto
     const std::string raw = dir.Path + "/" + name + ".raw";
     const std::string mp3 = dir.Path + "/" + name + ".mp3";
     std::ofstream(raw, std::ios::binary)
-        .write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+        .write(reinterpret_cast<const char*>(samples.data()),
+               static_cast<std::streamsize>(samples.size() * 2));
     char rateText[16];
     std::snprintf(rateText, sizeof rateText, "%g", rate / 1000.0);
     const std::string command = std::string(LAME_EXECUTABLE) + " --quiet -r -s " + rateText +
@@ -72,7 +73,8 @@ int BestLag(const int16_t* decoded, const std::vector<int16_t>& source, size_t a
         double score = 0;
         for (int i = 0; i < window; ++i) {
             const size_t s = (at + static_cast<size_t>(i + lag)) * 2;
-            score += double(decoded[(size_t(i)) * 2]) * source[s] + double(decoded[size_t(i) * 2 + 1]) * source[s + 1];
+            score += double(decoded[(size_t(i)) * 2]) * source[s] +
+                     double(decoded[size_t(i) * 2 + 1]) * source[s + 1];
         }
         if (score > bestScore) {
             bestScore = score;

@@ -17,7 +17,6 @@
 
 #include "AudioFixtures.h"
 
-
 TEST(DecodedMusic, LengthAndSamplesMatchTheSourceAt44100) {
     TempDir dir;
     const auto source = MakeSignal(44100, 2, 4.0);
@@ -44,7 +43,8 @@ TEST(DecodedMusic, OtherRatesAndMonoBecome44100Stereo) {
         std::vector<int16_t> tone = MakeTone(c.rate, 1000.0, 3.0);
         std::vector<int16_t> interleaved;
         for (int16_t s : tone) {
-            for (int ch = 0; ch < c.channels; ++ch) interleaved.push_back(s);
+            for (int ch = 0; ch < c.channels; ++ch)
+                interleaved.push_back(s);
         }
         TDecodedMusic music(Encode(dir, "tone" + std::to_string(c.rate) + std::to_string(c.channels),
                                    interleaved, c.rate, c.channels));
@@ -102,9 +102,9 @@ TEST(MusicStream, SeekPlaysTheSamplesAtThatByte) {
         std::memcpy(written.data(), bytes.data(), written.size() * 2);
         // Skip silence handed out while the decoder was still starting.
         size_t first = 0;
-        while (first + 1 < written.size() && written[first] == 0 && written[first + 1] == 0) first += 2;
+        while (first + 1 < written.size() && written[first] == 0 && written[first + 1] == 0)
+            first += 2;
         ASSERT_GT(written.size(), first + 4096 * 2);
         EXPECT_EQ(BestLag(written.data() + first, source, seekFrame, 600, 4096), 0);
     }
 }
-

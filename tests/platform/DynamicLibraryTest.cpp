@@ -11,7 +11,8 @@ TEST(DynamicLibrary, FindsLibrariesByNameIgnoringCaseAndRefusesPaths) {
     char pattern[] = "/tmp/vellum-dl-XXXXXX";
     const std::string dir = mkdtemp(pattern);
     // A copy of a system library under a mixed-case name stands in for a plug-in.
-    const std::string copy = "cp \"$(find /usr/lib /lib -name 'libm.so.6' | head -n 1)\" '" + dir + "/MixedCase.so'";
+    const std::string copy =
+        "cp \"$(find /usr/lib /lib -name 'libm.so.6' | head -n 1)\" '" + dir + "/MixedCase.so'";
     ASSERT_EQ(std::system(copy.c_str()), 0);
     char previous[4096];
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);

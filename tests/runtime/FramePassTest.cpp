@@ -94,12 +94,13 @@ TEST_F(FramePass, DeliversTheDotsOfTheWindowInclusiveAtBothEnds) {
 
 TEST_F(FramePass, SeeksDeliverTheSkippedStretchForwardAndNothingBackward) {
     demo.Channels.resize(1);
-    for (int t = 100; t <= 1000; t += 100) demo.Channels[0].Dots.push_back(Dot(t, {float(t / 100)}));
+    for (int t = 100; t <= 1000; t += 100)
+        demo.Channels[0].Dots.push_back(Dot(t, {float(t / 100)}));
     demo.Parts = {ScriptPart("beta", 0, 5000, {1})};
     // A forward seek from 150 to 950: one frame whose delta spans the jump delivers every dot in it.
-    EXPECT_EQ(Run(950, 800), (Log{"beta.Signal(2)", "beta.Signal(3)", "beta.Signal(4)", "beta.Signal(5)",
-                                  "beta.Signal(6)", "beta.Signal(7)", "beta.Signal(8)", "beta.Signal(9)",
-                                  "beta.Paint(first)"}));
+    EXPECT_EQ(Run(950, 800),
+              (Log{"beta.Signal(2)", "beta.Signal(3)", "beta.Signal(4)", "beta.Signal(5)", "beta.Signal(6)",
+                   "beta.Signal(7)", "beta.Signal(8)", "beta.Signal(9)", "beta.Paint(first)"}));
     // A backward seek: the delta is negative, the window empty.
     EXPECT_EQ(Run(250, -700), Log{"beta.Paint(first)"});
 }

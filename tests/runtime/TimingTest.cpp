@@ -45,10 +45,10 @@ TEST(Timing, MusicSourceFollowsThePositionIncludingBackwardSeeks) {
         double time;
     };
     const Step steps[] = {
-        {{176400, 176400}, 100.0f, 100.0},   // first step: the whole distance from 0
-        {{178164, 178164}, 1.0f, 101.0},     // one centisecond of music
+        {{176400, 176400}, 100.0f, 100.0}, // first step: the whole distance from 0
+        {{178164, 178164}, 1.0f, 101.0},   // one centisecond of music
         {{1000000, 1000000}, 465.8934f, 1000000 / 1764.0},
-        {{100000, 100000}, -510.204f, 56.689}, // backward seek: negative delta, time follows the music
+        {{100000, 100000}, -510.204f, 56.689},     // backward seek: negative delta, time follows the music
         {{101764, 103528}, 1.0f, 103528 / 1764.0}, // the time comes from the second, later reading
     };
     for (const Step& step : steps) {

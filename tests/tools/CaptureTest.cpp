@@ -40,7 +40,8 @@ std::string RunCommand(const std::string& command) {
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];
         size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, n);
         pclose(pipe);
     }
     return output;
@@ -103,7 +104,8 @@ TEST_F(CaptureInDemoDir, AFrameEqualsTheDemosOwnFramePassWithTheSameHistory) {
         frame.assign(800 * 600 * 3, 0);
         for (int y = 0; y < 600; ++y) {
             for (int x = 0; x < 800; ++x) {
-                for (int c = 0; c < 3; ++c) frame[(y * 800 + x) * 3 + c] = rgba[((599 - y) * 800 + x) * 4 + c];
+                for (int c = 0; c < 3; ++c)
+                    frame[(y * 800 + x) * 3 + c] = rgba[((599 - y) * 800 + x) * 4 + c];
             }
         }
         session.GetDevice().Present();
@@ -114,10 +116,13 @@ TEST_F(CaptureInDemoDir, AFrameEqualsTheDemosOwnFramePassWithTheSameHistory) {
 TEST_F(CaptureInDemoDir, AShortVideoHasTheRightStreams) {
     const std::string dir = TempDir();
     const std::string video = dir + "/short.mp4";
-    ASSERT_EQ(std::system(("./vellum_capture --from 1000 --to 1200 --fps 30 --out " + video + " 2>/dev/null").c_str()),
-              0);
-    const std::string probe = std::string(FFPROBE) + " -v error -count_frames -show_entries " +
-                              "stream=codec_type,codec_name,width,height,nb_read_frames,duration -of csv=p=0 " + video;
+    ASSERT_EQ(
+        std::system(
+            ("./vellum_capture --from 1000 --to 1200 --fps 30 --out " + video + " 2>/dev/null").c_str()),
+        0);
+    const std::string probe =
+        std::string(FFPROBE) + " -v error -count_frames -show_entries " +
+        "stream=codec_type,codec_name,width,height,nb_read_frames,duration -of csv=p=0 " + video;
     const std::string info = RunCommand(probe);
     EXPECT_NE(info.find("h264,video,800,600"), std::string::npos) << info;
     EXPECT_NE(info.find(",60\n"), std::string::npos) << "60 frames: " << info;

@@ -90,6 +90,7 @@ void ReadFrameUpright(std::vector<uint8_t>& readBack, std::vector<uint8_t>& fram
     glReadPixels(0, 0, kCaptureWidth, kCaptureHeight, GL_RGB, GL_UNSIGNED_BYTE, readBack.data());
     glPopClientAttrib();
     for (int y = 0; y < kCaptureHeight; ++y) {
-        std::memcpy(frame.data() + size_t(y) * row, readBack.data() + size_t(kCaptureHeight - 1 - y) * row, row);
+        std::memcpy(frame.data() + size_t(y) * row, readBack.data() + size_t(kCaptureHeight - 1 - y) * row,
+                    row);
     }
 }

@@ -1,6 +1,8 @@
 // Contact sheet layout, box-filtered thumbnails and a tiny built-in digit font for the labels.
 #include "ContactSheet.h"
 
+#include "CaptureSession.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -35,7 +37,8 @@ void TContactSheet::Place(int index, const std::vector<uint8_t>& frame, double s
                 int sum = 0; // each thumbnail pixel averages a 4 x 4 block of the frame
                 for (int dy = 0; dy < 4; ++dy) {
                     for (int dx = 0; dx < 4; ++dx) {
-                        sum += frame[(size_t(y * 4 + dy) * 800 + size_t(x * 4 + dx)) * 3 + size_t(c)];
+                        sum +=
+                            frame[(size_t(y * 4 + dy) * kCaptureWidth + size_t(x * 4 + dx)) * 3 + size_t(c)];
                     }
                 }
                 Pixels[(size_t(cellY + y) * size_t(Width) + size_t(cellX + x)) * 3 + size_t(c)] =

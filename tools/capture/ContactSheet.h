@@ -13,6 +13,7 @@ public:
     int GetHeight() const { return Height; }
     const std::vector<uint8_t>& GetPixels() const { return Pixels; }
 
+    // A quarter of the 800 x 600 frame in each direction.
     static constexpr int kThumbWidth = 200, kThumbHeight = 150, kLabelHeight = 16, kGap = 4;
 
 private:

@@ -24,7 +24,9 @@ namespace {
 const double kDemoEnd = kEndMark / TTiming::kBytesPerCentisecond;
 
 using Clock = std::chrono::steady_clock;
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 struct TOptions {
     std::vector<double> Times;
@@ -109,11 +111,12 @@ int CaptureVideo(TCaptureSession& session, const TOptions& o) {
     std::snprintf(rate, sizeof rate, "%.6g", o.Fps);
     TChildProcess encoder;
     const std::vector<std::string> command = {
-        "ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
-        "-probesize", "32", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-framerate", rate, "-i", "pipe:0",
-        "-probesize", "32", "-f", "s16le", "-ar", "44100", "-ac", "2", "-i", "pipe:3",
-        "-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
-        "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", o.Out};
+        "ffmpeg",   "-hide_banner", "-loglevel", "error",     "-y",         "-probesize", "32",      "-f",
+        "rawvideo", "-pix_fmt",     "rgb24",     "-s",        size,         "-framerate", rate,      "-i",
+        "pipe:0",   "-probesize",   "32",        "-f",        "s16le",      "-ar",        "44100",   "-ac",
+        "2",        "-i",           "pipe:3",    "-map",      "0:v",        "-map",       "1:a",     "-c:v",
+        "libx264",  "-preset",      "veryfast",  "-crf",      "18",         "-pix_fmt",   "yuv420p", "-c:a",
+        "aac",      "-b:a",         "192k",      "-movflags", "+faststart", o.Out};
     if (!encoder.Start(command, 1)) {
         std::fprintf(stderr, "capture: cannot start ffmpeg\n");
         return 1;
@@ -135,7 +138,8 @@ int CaptureVideo(TCaptureSession& session, const TOptions& o) {
         ok = encoder.Write(0, frame.data(), frame.size());
         encoding += Clock::now() - t1;
         if (n % 30 == 0 || n + 1 == frames) {
-            std::fprintf(stderr, "\rcapture: frame %ld/%ld (%.0f%%)", n + 1, frames, 100.0 * (n + 1) / frames);
+            std::fprintf(stderr, "\rcapture: frame %ld/%ld (%.0f%%)", n + 1, frames,
+                         100.0 * (n + 1) / frames);
         }
     }
     encoder.CloseInput(0); // the end of the video, which ffmpeg may wait for before taking more sound
@@ -150,11 +154,12 @@ int CaptureVideo(TCaptureSession& session, const TOptions& o) {
         return 1;
     }
     // Encoding runs in ffmpeg alongside; what shows here is the time spent waiting for it.
-    std::fprintf(stderr,
-                 "capture: %ld frames; rendering %.1f s, read-back %.1f s, presenting %.1f s, waiting for the "
-                 "encoder %.1f s\n",
-                 frames, session.GetRenderSeconds(), session.GetReadBackSeconds(), session.GetPresentSeconds(),
-                 Seconds(encoding));
+    std::fprintf(
+        stderr,
+        "capture: %ld frames; rendering %.1f s, read-back %.1f s, presenting %.1f s, waiting for the "
+        "encoder %.1f s\n",
+        frames, session.GetRenderSeconds(), session.GetReadBackSeconds(), session.GetPresentSeconds(),
+        Seconds(encoding));
     return 0;
 }
 
