@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -67,12 +68,19 @@ static void BM_StartToFirstFrame(benchmark::State& state) {
     const std::string command =
         std::string("cd '") + VELLUM_RUN_DIR +
         "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy VELLUM_FRAMES=1 ./vellum_2 "
-        "> /dev/null 2>&1";
+        "2>&1 >/dev/null";
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (std::system(command.c_str()) != 0) state.SkipWithError("vellum_2 failed");
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        // The program reports the time from the start of its run to its first presented frame.
+        double ms = -1.0;
+        if (FILE* output = popen(command.c_str(), "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, output)) {
+                std::sscanf(line, "vellum: first frame presented %lf ms", &ms);
+            }
+            pclose(output);
+        }
+        if (ms < 0) state.SkipWithError("vellum_2 presented no frame");
+        state.SetIterationTime(ms / 1000.0);
     }
 }
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -13,6 +13,7 @@
 #include "platform/DemoError.h"
 #include "platform/DisplayMode.h"
 #include "platform/MessageBox.h"
+#include "platform/Timer.h"
 #include "platform/Window.h"
 #include "sync/SyncLoader.h"
 
@@ -69,6 +70,7 @@ TDemoDriver::TDemoDriver(TPartRegistrar registerParts) : RegisterParts(std::move
 TDemoDriver::~TDemoDriver() = default;
 
 int TDemoDriver::Run() {
+    RunStart = QueryPerformanceCounter();
     try {
         StartUp();
         Loop();
@@ -131,7 +133,8 @@ void TDemoDriver::StartUp() {
 
 void TDemoDriver::Loop() {
     const TSyncDemo& demo = SyncLoader->GetDemo();
-    // For measurements: VELLUM_FRAMES=N ends the run after N presented frames.
+    // For measurements: VELLUM_FRAMES=N ends the run after N presented frames and reports when the first
+    // one was presented.
     const char* frameLimitText = std::getenv("VELLUM_FRAMES");
     const long frameLimit = frameLimitText ? std::atol(frameLimitText) : 0;
     long presented = 0;
@@ -151,7 +154,14 @@ void TDemoDriver::Loop() {
             MusicStream->SetPosition(static_cast<uint32_t>(Form->TrackBar1.GetPosition() * kTrackBarUnit));
         }
         Device->Present();
-        if (frameLimit > 0 && ++presented >= frameLimit) Application::Terminate();
+        if (frameLimit > 0) {
+            if (++presented == 1) {
+                const double ms =
+                    (QueryPerformanceCounter() - RunStart) * 1000.0 / QueryPerformanceFrequency();
+                std::fprintf(stderr, "vellum: first frame presented %.1f ms after start\n", ms);
+            }
+            if (presented >= frameLimit) Application::Terminate();
+        }
         Clock->Update();
         PlatformSleep(0);
         if (MusicStream->GetPosition() > kSilenceMark) AudioDevice::SetGlobalVolume(0);

@@ -49,6 +49,7 @@ private:
     void ShutDown();
 
     TPartRegistrar RegisterParts;
+    int64_t RunStart = 0; // counter reading when Run began
     std::unique_ptr<TForm1> Form;
     bool AudioOpen = false;
     std::unique_ptr<TMusicStream> MusicStream;
