@@ -55,9 +55,10 @@ static void BM_FramePass(benchmark::State& state) {
         part.ChannelNumbers = {i % 16 + 1, (i + 5) % 16 + 1};
         demo.Parts.push_back(part);
     }
+    TFramePass pass(demo, registry);
     double time = 100.0;
     for (auto _ : state) {
-        DemoFramePass(demo, registry, time, 1.6f);
+        pass.Run(time, 1.6f);
         time += 1.6;
         if (time > 12000) time = 100.0;
     }

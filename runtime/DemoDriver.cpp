@@ -1,9 +1,5 @@
 // The demo driver.
-#include "DemoDriver.h"
-
-#include "FramePass.h"
-#include "Timing.h"
-#include "frmDemo.h"
+#include "runtime/DemoDriver.h"
 
 #include "engine/Device.h"
 #include "engine/PixelFormats.h"
@@ -15,6 +11,10 @@
 #include "platform/MessageBox.h"
 #include "platform/Timer.h"
 #include "platform/Window.h"
+#include "runtime/ClockMusicStream.h"
+#include "runtime/FramePass.h"
+#include "runtime/Timing.h"
+#include "runtime/frmDemo.h"
 #include "sync/SyncLoader.h"
 
 #include <cmath>
@@ -29,9 +29,6 @@ const std::vector<uint8_t> kDemoPixelFormatKeys = {fkStencilBits, fkColorBits, f
                                                    fkDoubleBuffer};
 
 namespace {
-// The track bar's unit: 100000 bytes of decoded music (about 0.567 s).
-constexpr double kTrackBarUnit = 100000.0;
-
 int RoundToInt(double value) {
     return static_cast<int>(std::nearbyint(value));
 }
@@ -95,15 +92,20 @@ void TDemoDriver::StartUp() {
 
     SyncLoader = std::make_unique<TMp3SyncTokenizer>(kSyncFileName);
     const TSyncDemo& demo = SyncLoader->GetDemo();
-    if (demo.Channels.empty() && demo.Parts.empty()) {
-        std::fprintf(stderr, "sync: %s defines no channels and no parts\n", kSyncFileName);
+    if (demo.Parts.empty()) {
+        std::fprintf(stderr, "sync: %s defines no parts; nothing will be drawn\n", kSyncFileName);
     }
+
+    Clock = std::make_unique<TTiming>();
+    // Without playable music the audio layer has said why; the show then plays silently on the clock's
+    // counter source, with a stream that reports the clock's time as the music position.
+    const bool haveMusic = MusicStream->GetLength() != kInvalidPosition;
+    if (!haveMusic) MusicStream = std::make_unique<TClockMusicStream>(*Clock);
 
     Form->TrackBar1.Max = RoundToInt(MusicStream->GetLength() / kTrackBarUnit);
     Application::ProcessMessages();
 
-    Clock = std::make_unique<TTiming>();
-    Clock->SetCounterMode(false);
+    Clock->SetCounterMode(!haveMusic);
     Clock->SetStream(MusicStream.get());
 
     Device = CreateDemoDevice(Form->GetWindow());
@@ -122,6 +124,7 @@ void TDemoDriver::StartUp() {
     Context.Device = Device.get();
     Context.SceneCanvas = SceneCanvas.get();
     CreateAndInitParts(PartRegistry, RegisterParts, Context);
+    FramePass = std::make_unique<TFramePass>(demo, PartRegistry);
 
     MusicStream->Play();
     PlatformSleep(30);
@@ -132,47 +135,39 @@ void TDemoDriver::StartUp() {
 }
 
 void TDemoDriver::Loop() {
-    const TSyncDemo& demo = SyncLoader->GetDemo();
     // For measurements: VELLUM_FRAMES=N ends the run after N presented frames and reports when the first
     // one was presented.
     const char* frameLimitText = std::getenv("VELLUM_FRAMES");
-    const long frameLimit = frameLimitText ? std::atol(frameLimitText) : 0;
-    long presented = 0;
-    while (!Application::Terminated()) {
-        Application::ProcessMessages();
-        DemoFramePass(demo, PartRegistry, Clock->GetTime(), Clock->GetFrameDelta());
+    FrameLimit = frameLimitText ? std::atol(frameLimitText) : 0;
+    TDemoLoop loop(*Form, *MusicStream, *Clock, *FramePass, *this);
+    while (!Application::Terminated())
+        loop.RunPass();
+}
 
-        if (Form->Button3.Tag == 1) {
-            Device->SaveScreenshot(kScreenshotFileName);
-            Form->Button3.Tag = 0;
-        }
-        if (Form->TrackBar1.Tag == 0) {
-            Form->TrackBar1.SetPosition(RoundToInt(MusicStream->GetPosition() / kTrackBarUnit));
-        }
-        if (Form->TrackBar1.Tag == 1) {
-            Form->TrackBar1.Tag = 0;
-            MusicStream->SetPosition(static_cast<uint32_t>(Form->TrackBar1.GetPosition() * kTrackBarUnit));
-        }
-        Device->Present();
-        if (frameLimit > 0) {
-            if (++presented == 1) {
-                const double ms =
-                    (QueryPerformanceCounter() - RunStart) * 1000.0 / QueryPerformanceFrequency();
-                std::fprintf(stderr, "vellum: first frame presented %.1f ms after start\n", ms);
-            }
-            if (presented >= frameLimit) Application::Terminate();
-        }
-        Clock->Update();
-        PlatformSleep(0);
-        if (MusicStream->GetPosition() > kSilenceMark) AudioDevice::SetGlobalVolume(0);
-        if (MusicStream->GetPosition() > kEndMark) {
-            // The music has ended: keep the window alive, draw nothing, until the user leaves.
-            while (!Application::Terminated()) {
-                Application::ProcessMessages();
-                PlatformSleep(10);
-            }
-        }
+void TDemoDriver::PumpMessages() {
+    Application::ProcessMessages();
+}
+
+void TDemoDriver::SaveScreenshot(const std::string& fileName) {
+    Device->SaveScreenshot(fileName);
+}
+
+void TDemoDriver::Present() {
+    Device->Present();
+    if (FrameLimit <= 0) return;
+    if (++Presented == 1) {
+        const double ms = (QueryPerformanceCounter() - RunStart) * 1000.0 / QueryPerformanceFrequency();
+        std::fprintf(stderr, "vellum: first frame presented %.1f ms after start\n", ms);
     }
+    if (Presented >= FrameLimit) Application::Terminate();
+}
+
+void TDemoDriver::Sleep(unsigned milliseconds) {
+    PlatformSleep(milliseconds);
+}
+
+void TDemoDriver::SilenceAll() {
+    AudioDevice::SetGlobalVolume(0);
 }
 
 void TDemoDriver::ShutDown() {

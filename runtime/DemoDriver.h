@@ -1,8 +1,9 @@
 // The demo program: start-up, the frame loop locked to the music, shut-down.
 #pragma once
 
-#include "DemoClass.h"
-#include "PartRegistry.h"
+#include "runtime/DemoClass.h"
+#include "runtime/DemoLoop.h"
+#include "runtime/PartRegistry.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,7 @@ class TTiming;
 class TsgOpengl;
 class TsgCanvas;
 class TPlatformWindow;
+class TFramePass;
 
 using TPartRegistrar = std::function<void(TPartRegistry&)>;
 
@@ -25,6 +27,7 @@ extern const char* const kSyncFileName;
 extern const char* const kScreenshotFileName;
 constexpr uint32_t kSilenceMark = 21505416; // music byte position past which all volumes go to 0
 constexpr uint32_t kEndMark = 21805416;     // past which nothing is drawn any more
+constexpr double kTrackBarUnit = 100000.0;  // bytes of decoded music per step of the seek bar (~0.567 s)
 // The pixel-format preference keys, least significant first.
 extern const std::vector<uint8_t> kDemoPixelFormatKeys;
 
@@ -34,7 +37,7 @@ std::unique_ptr<TsgCanvas> CreateSceneCanvas(TPlatformWindow& window);
 // Registers the parts and runs every part's Init in registration order.
 void CreateAndInitParts(TPartRegistry& registry, const TPartRegistrar& registerParts, TDemoContext& context);
 
-class TDemoDriver {
+class TDemoDriver : private TDemoLoopOutput {
 public:
     explicit TDemoDriver(TPartRegistrar registerParts);
     ~TDemoDriver();
@@ -48,8 +51,17 @@ private:
     void Loop();
     void ShutDown();
 
+    // TDemoLoopOutput
+    void PumpMessages() override;
+    void SaveScreenshot(const std::string& fileName) override;
+    void Present() override;
+    void Sleep(unsigned milliseconds) override;
+    void SilenceAll() override;
+
     TPartRegistrar RegisterParts;
     int64_t RunStart = 0; // counter reading when Run began
+    long FrameLimit = 0;  // VELLUM_FRAMES: end after this many presented frames (0: no limit)
+    long Presented = 0;
     std::unique_ptr<TForm1> Form;
     bool AudioOpen = false;
     std::unique_ptr<TMusicStream> MusicStream;
@@ -59,4 +71,5 @@ private:
     std::unique_ptr<TsgCanvas> SceneCanvas;
     TDemoContext Context;
     TPartRegistry PartRegistry;
+    std::unique_ptr<TFramePass> FramePass;
 };

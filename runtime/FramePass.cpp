@@ -1,24 +1,50 @@
 // The frame pass shared by the demo's loop and the capture tool.
-#include "FramePass.h"
+#include "runtime/FramePass.h"
 
-#include "PartRegistry.h"
+#include "platform/DemoError.h"
+#include "runtime/PartRegistry.h"
 #include "sync/SyncModel.h"
 
-void DemoFramePass(const TSyncDemo& demo, const TPartRegistry& registry, double time, float frameDelta) {
+#include <cmath>
+#include <cstdint>
+
+TFramePass::TFramePass(const TSyncDemo& demo, const TPartRegistry& registry) : Demo(demo) {
+    Bound.reserve(demo.Parts.size());
+    for (const TPart& part : demo.Parts)
+        Bound.push_back(registry.Find(part.Name));
+}
+
+void TFramePass::Run(double time, float frameDelta) {
+    // The lower end of the event window. The first frame's is inclusive, so a dot at the start time is
+    // delivered; later frames start just above the previous frame's time, which took the dots up to it.
+    double from = INFINITY; // a frame that did not move forward delivers nothing
+    if (First) {
+        from = time - static_cast<double>(frameDelta);
+    } else if (time > PreviousTime) {
+        from = std::nextafter(PreviousTime, INFINITY);
+    }
+    First = false;
+    PreviousTime = time;
+
     bool firstPaint = true;
-    const int partCount = static_cast<int>(demo.Parts.size());
+    const int partCount = static_cast<int>(Demo.Parts.size());
     for (int i = 0; i < partCount; ++i) {
-        if (!demo.IsPartActive(i, time)) continue;
-        const TPart& scriptPart = demo.Parts[static_cast<size_t>(i)];
-        TDemoPartClass* part = registry.Find(scriptPart.Name);
+        if (!Demo.IsPartActive(i, time)) continue;
+        TDemoPartClass* part = Bound[static_cast<size_t>(i)];
         if (!part) continue; // unregistered: no signals, no paint, first paint not used up
-        for (int j = 0; j < scriptPart.ChannelCount; ++j) {
-            double from = time - static_cast<double>(frameDelta);
+        const TPart& scriptPart = Demo.Parts[static_cast<size_t>(i)];
+        for (int32_t number : scriptPart.ChannelNumbers) {
+            // In 64 bits: the lowest 32-bit number has no predecessor there.
+            const int64_t channel = int64_t{number} - 1;
+            if (channel < 0 || channel >= static_cast<int64_t>(Demo.Channels.size()))
+                throw EDemoError::ListIndexOutOfBounds(channel);
+            double windowStart = from;
             const TSyncDot* dot = nullptr;
-            while (demo.FindDot(scriptPart.ChannelNumbers[static_cast<size_t>(j)] - 1, dot, from, time)) {
+            while (windowStart <= time && Demo.FindDot(static_cast<int>(channel), dot, windowStart, time)) {
                 // A dot without values has nothing to send; the search still moves past it.
                 if (!dot->Values.empty()) part->Signal(dot->Values[0]);
-                from = dot->Time + 0.0001;
+                // Past the hit, so that of two dots at one time only the first in the script arrives.
+                windowStart = dot->Time + 0.0001;
             }
         }
         part->PaintFrame(firstPaint, frameDelta, time);

@@ -15,7 +15,8 @@ void TTiming::Update() {
         const int64_t now = ReadCounter();
         const int64_t ticks = now - LastSample;
         const double ticksPerCentisecond = Frequency / 100.0;
-        FrameDelta = static_cast<float>(ticks / ticksPerCentisecond);
+        FrameDelta = static_cast<float>(ticks / ticksPerCentisecond + PendingJump);
+        PendingJump = 0.0;
         LastSample = now;
         Time = Time + FrameDelta;
         return;

@@ -14,6 +14,10 @@ public:
     void SetStream(TMusicStream* stream) { Stream = stream; }
     void ResetTime() { Time = 0.0; }
     void Update();
+    // Counter source only (the music source follows the stream's own position): the next Update continues
+    // from `time`, its frame delta spanning the jump as a seek of the music would.
+    void Seek(double time) { PendingJump = time - Time; }
+    bool IsCounterMode() const { return UseCounter; }
 
     virtual float GetFrameDelta() { return FrameDelta; }
     virtual double GetTime() { return Time; }
@@ -31,4 +35,5 @@ protected:
     float FrameDelta = 0.0f;
     double Time = 0.0;
     TMusicStream* Stream = nullptr;
+    double PendingJump = 0.0;
 };

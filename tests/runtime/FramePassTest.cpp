@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,14 +57,17 @@ protected:
         registry.Add("alpha", std::make_unique<TRecordingPart>("alpha", log));
         registry.Add("Beta", std::make_unique<TRecordingPart>("beta", log));
     }
+    // The pass binds the script's parts when it is made: make it once the script is complete.
     std::vector<std::string> Run(double time, float delta) {
+        if (!pass) pass = std::make_unique<TFramePass>(demo, registry);
         log.clear();
-        DemoFramePass(demo, registry, time, delta);
+        pass->Run(time, delta);
         return log;
     }
     using Log = std::vector<std::string>;
     TSyncDemo demo;
     TPartRegistry registry;
+    std::unique_ptr<TFramePass> pass;
     Log log;
 };
 
@@ -77,7 +83,7 @@ TEST_F(FramePass, OnlyTheFirstRegisteredActivePartGetsTheFirstPaint) {
     EXPECT_EQ(Run(0, 1), Log{});
 }
 
-TEST_F(FramePass, DeliversTheDotsOfTheWindowInclusiveAtBothEnds) {
+TEST_F(FramePass, TheFirstFramesWindowIsClosedAndKeepsTheOtherRulesOfTheSearch) {
     demo.Channels.resize(2);
     demo.Channels[0].Dots = {Dot(90, {1}), Dot(95, {2}), Dot(100, {3}), Dot(100, {4}), Dot(101, {5})};
     demo.Channels[1].Dots = {Dot(99, {7}), Dot(99.5, {}), Dot(99.7, {8})};
@@ -92,26 +98,67 @@ TEST_F(FramePass, DeliversTheDotsOfTheWindowInclusiveAtBothEnds) {
     EXPECT_EQ(Run(100, 10), expected);
 }
 
-TEST_F(FramePass, SeeksDeliverTheSkippedStretchForwardAndNothingBackward) {
+TEST_F(FramePass, EveryDotArrivesOnceAsTimeMovesForwardOverIt) {
     demo.Channels.resize(1);
     for (int t = 100; t <= 1000; t += 100)
         demo.Channels[0].Dots.push_back(Dot(t, {float(t / 100)}));
     demo.Parts = {ScriptPart("beta", 0, 5000, {1})};
-    // A forward seek from 150 to 950: one frame whose delta spans the jump delivers every dot in it.
-    EXPECT_EQ(Run(950, 800),
-              (Log{"beta.Signal(2)", "beta.Signal(3)", "beta.Signal(4)", "beta.Signal(5)", "beta.Signal(6)",
-                   "beta.Signal(7)", "beta.Signal(8)", "beta.Signal(9)", "beta.Paint(first)"}));
-    // A backward seek: the delta is negative, the window empty.
-    EXPECT_EQ(Run(250, -700), Log{"beta.Paint(first)"});
+    const std::string paint = "beta.Paint(first)";
+    struct TFrame {
+        double Time;
+        float Delta;
+        Log Signals;
+    };
+    const TFrame frames[] = {
+        {100, 0, {"beta.Signal(1)"}},   // the first frame includes its lower end: the dot at its time arrives
+        {200, 100, {"beta.Signal(2)"}}, // (100, 200]: the dot at 100 does not come again
+        {200, 0, {}},                   // a clock that stood still delivers nothing
+        {250, 50, {}},
+        {150, -100, {}},                // backward seek: nothing in that frame
+        {250, 100, {"beta.Signal(2)"}}, // playing forward over a dot again delivers it again
+        {300, 50, {"beta.Signal(3)"}},
+        // A forward seek: the skipped stretch arrives once, in rising order, whatever the delta says.
+        {950,
+         1.5f,
+         {"beta.Signal(4)", "beta.Signal(5)", "beta.Signal(6)", "beta.Signal(7)", "beta.Signal(8)",
+          "beta.Signal(9)"}},
+        {1000.0000001, 0.0000001f, {"beta.Signal(10)"}},
+    };
+    for (const TFrame& frame : frames) {
+        Log expected = frame.Signals;
+        expected.push_back(paint);
+        EXPECT_EQ(Run(frame.Time, frame.Delta), expected) << "frame at " << frame.Time;
+    }
+    // After a reset the next frame is a first frame again.
+    pass->Reset();
+    EXPECT_EQ(Run(700, 250), (Log{"beta.Signal(5)", "beta.Signal(6)", "beta.Signal(7)", paint}));
 }
 
-TEST_F(FramePass, AChannelOutsideTheScriptEndsTheProgram) {
-    demo.Channels.resize(1);
-    demo.Parts = {ScriptPart("alpha", 0, 1000, {2})};
-    try {
-        Run(100, 1);
-        FAIL() << "no error";
-    } catch (const EDemoError& error) {
-        EXPECT_STREQ(error.what(), "List index out of bounds (1)");
+TEST(FramePassErrors, AChannelOutsideTheScriptEndsTheProgramWhenItsPartIsFirstActive) {
+    struct TCase {
+        int32_t Number;
+        const char* Error;
+    };
+    const TCase cases[] = {
+        {2, "List index out of bounds (1)"},
+        {0, "List index out of bounds (-1)"},
+        // The lowest number has no predecessor in 32 bits: the index is taken without overflow.
+        {INT32_MIN, "List index out of bounds (-2147483649)"},
+    };
+    for (const TCase& c : cases) {
+        std::vector<std::string> log;
+        TPartRegistry registry;
+        registry.Add("alpha", std::make_unique<TRecordingPart>("alpha", log));
+        TSyncDemo demo;
+        demo.Channels.resize(1);
+        demo.Parts = {ScriptPart("alpha", 500, 1000, {1, c.Number})};
+        TFramePass pass(demo, registry);
+        EXPECT_NO_THROW(pass.Run(100, 1)); // not active yet
+        try {
+            pass.Run(600, 500);
+            ADD_FAILURE() << "no error for channel " << c.Number;
+        } catch (const EDemoError& error) {
+            EXPECT_STREQ(error.what(), c.Error);
+        }
     }
 }

@@ -2,6 +2,8 @@
 #include "runtime/Timing.h"
 
 #include "platform/Audio.h"
+#include "runtime/ClockMusicStream.h"
+#include "runtime/DemoDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -100,4 +102,38 @@ TEST(Timing, CounterSourceSumsTheDeltas) {
     clock.Update();
     EXPECT_NEAR(clock.GetFrameDelta(), 3.0f, 1e-5);
     EXPECT_NEAR(clock.GetTime(), 5.0, 1e-5);
+}
+
+TEST(Timing, WithoutMusicTheClockPlaysOnItsCounterAndSeeksLikeTheMusic) {
+    TCountedTiming clock;
+    clock.SetCounterMode(true);
+    TClockMusicStream music(clock);
+    const int64_t perCentisecond = clock.GetFrequency() / 100;
+    clock.Update();
+    clock.ResetTime();
+    EXPECT_EQ(music.GetPosition(), 0u);
+    EXPECT_EQ(music.GetLength(), kEndMark); // the seek bar spans the show
+
+    clock.Counter += 100 * perCentisecond;
+    clock.Update();
+    EXPECT_EQ(music.GetPosition(), 176400u);
+
+    // A seek forward to byte 1764000 (1000 cs), then 2 cs of play: the step spans the jump.
+    music.SetPosition(1764000);
+    clock.Counter += 2 * perCentisecond;
+    clock.Update();
+    EXPECT_NEAR(clock.GetTime(), 1002.0, 1e-3);
+    EXPECT_NEAR(clock.GetFrameDelta(), 902.0f, 1e-3);
+    // And back: a negative step, as the music's own backward seek gives.
+    music.SetPosition(176400);
+    clock.Counter += 1 * perCentisecond;
+    clock.Update();
+    EXPECT_NEAR(clock.GetTime(), 101.0, 1e-3);
+    EXPECT_NEAR(clock.GetFrameDelta(), -901.0f, 1e-3);
+
+    // Past the end mark, as the loop compares it.
+    music.SetPosition(kEndMark + 1764);
+    clock.Counter += 1;
+    clock.Update();
+    EXPECT_GT(music.GetPosition(), kEndMark);
 }

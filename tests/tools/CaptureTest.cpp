@@ -2,6 +2,8 @@
 // with the right streams.
 #include "tools/capture/CaptureSession.h"
 
+#include "tests/engine/TgaFixture.h"
+
 #include "engine/Device.h"
 #include "engine/GLBinding.h"
 #include "parts/Registration.h"
@@ -91,10 +93,11 @@ TEST_F(CaptureInDemoDir, AFrameEqualsTheDemosOwnFramePassWithTheSameHistory) {
         previous = t;
     }
     previous = 0;
+    TFramePass pass(session.GetSync().GetDemo(), demoParts);
     std::vector<uint8_t> readBack, frame;
     for (size_t i = 0; i < std::size(times); ++i) {
         const double t = times[i];
-        DemoFramePass(session.GetSync().GetDemo(), demoParts, t, float(t - previous));
+        pass.Run(t, float(t - previous));
         previous = t;
         glFinish();
         // Read back with plain GL: rows bottom-up, flipped here.
@@ -132,4 +135,67 @@ TEST_F(CaptureInDemoDir, AShortVideoHasTheRightStreams) {
     const double duration = std::atof(info.substr(aac + 10).c_str());
     EXPECT_NEAR(duration, 2.0, 0.05) << info;
     std::system(("rm -rf " + dir).c_str());
+}
+
+namespace {
+
+// A demo directory of its own: the demo's files, a one-colour white "bg.tga" and the given script.
+class CaptureInScratchDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(RunDir().empty());
+        ASSERT_NE(getcwd(Previous, sizeof Previous), nullptr);
+        Scratch = TempDir();
+        ASSERT_EQ(std::system(("cp -a '" + RunDir() + "'/. " + Scratch).c_str()), 0);
+        ASSERT_EQ(chdir(Scratch.c_str()), 0);
+        WriteBytes("bg.tga", SolidTgaBytes(4, 4, 24, 255, 255, 255));
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir(Previous), 0);
+        std::system(("rm -rf " + Scratch).c_str());
+    }
+    // One part listening to channel 1, whose only dot is (time, value).
+    static void WriteScript(const std::string& part, double time, int value) {
+        std::ofstream("sync.nsk") << "*CHANNELS { *CHANNEL { *DOT { *FRAME " << time
+                                  << " *QUANTITY 1 *VALUE 1 " << value << " } } }\n*PARTS { *PART { *NAME "
+                                  << part
+                                  << " *START 0 *STOP 20000 *CHANNELS { *QUANTITY 1 *CHANNEL 1 1 } } }\n";
+    }
+    struct TTimedAlpha {
+        double Time;
+        double Alpha;
+    };
+    // Renders the frames in turn; the brightness of each frame's centre over the black its part clears to
+    // is the layer's alpha.
+    static void ExpectAlphas(TCaptureSession& session, const std::vector<TTimedAlpha>& frames) {
+        double previous = 0;
+        for (const TTimedAlpha& f : frames) {
+            const std::vector<uint8_t>& frame = session.RenderFrame(f.Time, float(f.Time - previous));
+            EXPECT_NEAR(frame[(300 * 800 + 400) * 3] / 255.0, f.Alpha, 0.01) << "at " << f.Time;
+            previous = f.Time;
+        }
+    }
+    std::string Scratch;
+    char Previous[4096];
+};
+
+} // namespace
+
+TEST_F(CaptureInScratchDir, ABackgroundFadesInOnceFromItsSignal) {
+    // The only dot, 300 at 1000: the fade-in starts at 1000 and takes 300 centiseconds.
+    WriteScript("Back1", 1000, 300);
+    TCaptureSession session(RegisterDemoParts);
+    ExpectAlphas(session, {{900, 0}, {1000, 0}, {1150, 0.5}, {1300, 1}, {1400, 1}});
+}
+
+TEST_F(CaptureInScratchDir, AFrameRepeatedAtTheDotsTimeDoesNotSignalAgain) {
+    WriteScript("Back1", 1000, 300);
+    TCaptureSession session(RegisterDemoParts);
+    ExpectAlphas(session, {{900, 0}, {1000, 0}, {1000, 0}, {1150, 0.5}, {1300, 1}});
+}
+
+TEST_F(CaptureInScratchDir, AWhiteFlashFadesOutOverItsValue) {
+    WriteScript("white", 3000, 250);
+    TCaptureSession session(RegisterDemoParts);
+    ExpectAlphas(session, {{3000, 1}, {3125, 0.5}, {3250, 0}, {3400, 0}});
 }

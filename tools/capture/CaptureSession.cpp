@@ -30,6 +30,9 @@ TCaptureSession::TCaptureSession(const TPartRegistrar& registerParts) {
                      Music->GetError().c_str());
     }
     Sync = std::make_unique<TMp3SyncTokenizer>(kSyncFileName);
+    if (Sync->GetDemo().Parts.empty()) {
+        std::fprintf(stderr, "sync: %s defines no parts; nothing will be drawn\n", kSyncFileName);
+    }
     Device = CreateDemoDevice(*Window);
     if (!Device->HasContext()) throw EDemoError("capture: no OpenGL context");
     SceneCanvas = CreateSceneCanvas(*Window);
@@ -38,6 +41,7 @@ TCaptureSession::TCaptureSession(const TPartRegistrar& registerParts) {
     Context.Device = Device.get();
     Context.SceneCanvas = SceneCanvas.get();
     CreateAndInitParts(Registry, registerParts, Context);
+    FramePass = std::make_unique<TFramePass>(Sync->GetDemo(), Registry);
     Frame.assign(size_t(kCaptureWidth) * kCaptureHeight * 3, 0);
 }
 
@@ -50,7 +54,7 @@ const std::vector<uint8_t>& TCaptureSession::RenderFrame(double time, float fram
     if (time * TTiming::kBytesPerCentisecond > static_cast<double>(kEndMark)) return Frame;
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
-    DemoFramePass(Sync->GetDemo(), Registry, time, frameDelta);
+    FramePass->Run(time, frameDelta);
     glFinish(); // so that drawing and read-back are timed apart
     const auto drawn = Clock::now();
     ReadFrameUpright(ReadBack, Frame);

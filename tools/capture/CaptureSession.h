@@ -16,6 +16,7 @@ class TsgOpengl;
 class TsgCanvas;
 class TMp3SyncTokenizer;
 class TDecodedMusic;
+class TFramePass;
 
 constexpr int kCaptureWidth = 800;
 constexpr int kCaptureHeight = 600;
@@ -28,9 +29,10 @@ public:
     explicit TCaptureSession(const TPartRegistrar& registerParts);
     ~TCaptureSession();
 
-    // Renders the frame at `time` (centiseconds), with the frame delta since the previous frame, and
-    // returns it upright: rows top to bottom, RGB, 3 bytes per pixel. Past the end-of-music mark nothing is
-    // drawn and the last frame stays.
+    // Renders the frame at `time` (centiseconds), with the frame delta since the previous frame, through the
+    // demo's frame pass (so each dot arrives once as the times move forward), and returns it upright: rows
+    // top to bottom, RGB, 3 bytes per pixel. Past the end-of-music mark nothing is drawn and the last frame
+    // stays.
     const std::vector<uint8_t>& RenderFrame(double time, float frameDelta);
 
     // The music decoded (nullptr-safe: without playable music the track is silent).
@@ -55,6 +57,7 @@ private:
     std::unique_ptr<TsgCanvas> SceneCanvas;
     TDemoContext Context;
     TPartRegistry Registry;
+    std::unique_ptr<TFramePass> FramePass;
     std::vector<uint8_t> Frame;
     std::vector<uint8_t> ReadBack;
     double RenderSeconds = 0.0;

@@ -1,0 +1,48 @@
+// The frame loop's pass, in the order the demo has always run it.
+#include "runtime/DemoLoop.h"
+
+#include "platform/Audio.h"
+#include "platform/DemoError.h"
+#include "runtime/DemoDriver.h"
+#include "runtime/FramePass.h"
+#include "runtime/Timing.h"
+#include "runtime/frmDemo.h"
+
+#include <cmath>
+#include <cstdio>
+
+TDemoLoop::TDemoLoop(TForm1& form, TMusicStream& music, TTiming& clock, TFramePass& pass,
+                     TDemoLoopOutput& output)
+    : Form(form), Music(music), Clock(clock), Pass(pass), Output(output) {}
+
+void TDemoLoop::RunPass() {
+    Output.PumpMessages();
+    if (Ended) {
+        Output.Sleep(10);
+        return;
+    }
+    Pass.Run(Clock.GetTime(), Clock.GetFrameDelta());
+
+    if (Form.Button3.Tag == 1) {
+        Form.Button3.Tag = 0;
+        try {
+            Output.SaveScreenshot(kScreenshotFileName);
+        } catch (const EDemoError& error) {
+            // A screenshot is a developer's aid: failing to write one must not end the show.
+            std::fprintf(stderr, "vellum: screenshot not written: %s\n", error.what());
+        }
+    }
+    if (Form.TrackBar1.Tag == 0) {
+        Form.TrackBar1.SetPosition(static_cast<int>(std::nearbyint(Music.GetPosition() / kTrackBarUnit)));
+    }
+    if (Form.TrackBar1.Tag == 1) {
+        Form.TrackBar1.Tag = 0;
+        Music.SetPosition(static_cast<uint32_t>(Form.TrackBar1.GetPosition() * kTrackBarUnit));
+    }
+    Output.Present();
+    Clock.Update();
+    Output.Sleep(0);
+    // Unsigned comparisons: a failed position query (0xFFFFFFFF) counts as past both marks.
+    if (Music.GetPosition() > kSilenceMark) Output.SilenceAll();
+    if (Music.GetPosition() > kEndMark) Ended = true;
+}
