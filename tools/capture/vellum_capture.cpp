@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,60 +36,92 @@ struct TOptions {
     std::string Out, Sheet;
 };
 
-[[noreturn]] void Usage(const char* problem) {
-    std::fprintf(stderr,
-                 "capture: %s\n"
-                 "usage: vellum_capture --time T [--time T ...] --out DIR\n"
-                 "       vellum_capture --from T0 --to T1 --fps N --out FILE.mp4\n"
-                 "       vellum_capture --contact-sheet FILE.png [--every SECONDS]\n"
-                 "Times are demo times in centiseconds (hundredths of a second).\n",
-                 problem);
-    std::exit(2);
-}
+const char* const kUsage =
+    "usage: vellum_capture --time T [--time T ...] --out DIR\n"
+    "       vellum_capture --from T0 --to T1|end --fps N --out FILE.mp4\n"
+    "       vellum_capture --contact-sheet FILE.png [--every SECONDS]\n"
+    "Times are demo times in centiseconds (hundredths of a second); \"end\" is the end of the show.\n"
+    "Run it from a demo directory, as the demo itself.\n";
 
-double Number(int& i, int argc, char** argv) {
-    if (i + 1 >= argc) Usage("a number is missing");
-    char* end = nullptr;
-    const double value = std::strtod(argv[++i], &end);
-    if (!end || *end || !std::isfinite(value)) Usage("not a number");
+// A usage problem: the message goes out with the usage, and the program ends with status 2.
+struct TUsageError {
+    std::string Problem;
+};
+
+double Number(int& i, int argc, char** argv, bool endAllowed = false) {
+    const std::string option = argv[i];
+    if (i + 1 >= argc) throw TUsageError{option + " needs a number"};
+    const char* text = argv[++i];
+    if (endAllowed && std::strcmp(text, "end") == 0) return kDemoEnd;
+    char* rest = nullptr;
+    const double value = std::strtod(text, &rest);
+    if (rest == text || *rest || !std::isfinite(value)) {
+        throw TUsageError{option + " needs a number, not \"" + text + "\""};
+    }
     return value;
 }
 
-TOptions Parse(int argc, char** argv) {
-    TOptions o;
+std::string Text(int& i, int argc, char** argv) {
+    const std::string option = argv[i];
+    if (i + 1 >= argc) throw TUsageError{option + " needs a file name"};
+    return argv[++i];
+}
+
+// Returns false for --help.
+bool Parse(int argc, char** argv, TOptions& o) {
     bool haveFrom = false, haveTo = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--time") {
+        if (a == "--help" || a == "-h") {
+            return false;
+        } else if (a == "--time") {
             o.Times.push_back(Number(i, argc, argv));
         } else if (a == "--from") {
             o.From = Number(i, argc, argv), haveFrom = true;
         } else if (a == "--to") {
-            o.To = Number(i, argc, argv), haveTo = true;
+            o.To = Number(i, argc, argv, true), haveTo = true;
         } else if (a == "--fps") {
             o.Fps = Number(i, argc, argv);
         } else if (a == "--every") {
             o.Every = Number(i, argc, argv);
-        } else if (a == "--out" && i + 1 < argc) {
-            o.Out = argv[++i];
-        } else if (a == "--contact-sheet" && i + 1 < argc) {
-            o.Sheet = argv[++i];
+        } else if (a == "--out") {
+            o.Out = Text(i, argc, argv);
+        } else if (a == "--contact-sheet") {
+            o.Sheet = Text(i, argc, argv);
         } else {
-            Usage(("unknown argument " + a).c_str());
+            throw TUsageError{"unknown argument " + a};
         }
     }
     o.HaveRange = haveFrom || haveTo;
     const int modes = (!o.Times.empty()) + o.HaveRange + !o.Sheet.empty();
-    if (modes != 1) Usage("choose one of --time, --from/--to or --contact-sheet");
-    if (o.HaveRange && (!haveFrom || !haveTo || o.To <= o.From || o.Fps <= 0 || o.Out.empty())) {
-        Usage("--from T0 --to T1 --fps N --out FILE.mp4 with T0 < T1 and N > 0");
+    if (modes != 1) throw TUsageError{"choose one of --time, --from/--to or --contact-sheet"};
+    if (o.HaveRange) {
+        if (!haveFrom || !haveTo || o.Fps <= 0 || o.Out.empty())
+            throw TUsageError{"--from T0 --to T1 --fps N --out FILE.mp4, with N > 0"};
+        if (o.To > kDemoEnd) {
+            std::fprintf(stderr, "capture: --to %.6g is past the end of the show; capturing to %.6g\n", o.To,
+                         kDemoEnd);
+            o.To = kDemoEnd;
+        }
+        if (o.To <= o.From) throw TUsageError{"--from must be before --to"};
     }
-    if (!o.Times.empty() && o.Out.empty()) Usage("--out DIR is missing");
-    if (!o.Sheet.empty() && o.Every <= 0) Usage("--every must be positive");
-    return o;
+    if (!o.Times.empty() && o.Out.empty()) throw TUsageError{"--out DIR is missing"};
+    if (!o.Sheet.empty() && o.Every <= 0) throw TUsageError{"--every must be positive"};
+    return true;
+}
+
+// Makes the folder and the folders above it, as mkdir -p does.
+bool MakeFolder(const std::filesystem::path& folder) {
+    if (folder.empty()) return true;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        std::fprintf(stderr, "capture: cannot create %s: %s\n", folder.c_str(), error.message().c_str());
+    return !error;
 }
 
 int CapturePictures(TCaptureSession& session, const TOptions& o) {
+    if (!MakeFolder(o.Out)) return 1;
     double previous = 0.0; // the first frame's delta is its own time
     for (size_t n = 0; n < o.Times.size(); ++n) {
         const double time = o.Times[n];
@@ -105,6 +138,7 @@ int CapturePictures(TCaptureSession& session, const TOptions& o) {
 }
 
 int CaptureVideo(TCaptureSession& session, const TOptions& o) {
+    if (!MakeFolder(std::filesystem::path(o.Out).parent_path())) return 1;
     const long frames = std::lround((o.To - o.From) * o.Fps / 100.0);
     char size[32], rate[32];
     std::snprintf(size, sizeof size, "%dx%d", kCaptureWidth, kCaptureHeight);
@@ -164,6 +198,7 @@ int CaptureVideo(TCaptureSession& session, const TOptions& o) {
 }
 
 int CaptureContactSheet(TCaptureSession& session, const TOptions& o) {
+    if (!MakeFolder(std::filesystem::path(o.Sheet).parent_path())) return 1;
     // The demo is played through at 25 frames a second so every part sees its signals and fades in time;
     // a thumbnail is taken every `Every` seconds.
     const double step = 4.0;
@@ -189,7 +224,16 @@ int CaptureContactSheet(TCaptureSession& session, const TOptions& o) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const TOptions options = Parse(argc, argv);
+    TOptions options;
+    try {
+        if (!Parse(argc, argv, options)) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    } catch (const TUsageError& error) {
+        std::fprintf(stderr, "capture: %s\n%s", error.Problem.c_str(), kUsage);
+        return 2;
+    }
     try {
         TCaptureSession session(RegisterDemoParts);
         if (!options.Times.empty()) return CapturePictures(session, options);
