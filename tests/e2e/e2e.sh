@@ -89,6 +89,14 @@ missing-script)
   grep -q "Cannot open file sync.nsk" err.txt || { cat err.txt >&2; fail "no 'Cannot open file sync.nsk' on stderr"; }
   ;;
 screenshot)
+  # An opaque one-colour background: the screenshot must hold that colour, not just a valid header.
+  python3 - <<'PY'
+import struct
+header = bytearray(18); header[2] = 2; header[12:14] = struct.pack("<H", 4); header[14:16] = struct.pack("<H", 4)
+header[16] = 24
+open("bgpic2.tga", "wb").write(bytes(header) + bytes([90, 40, 200]) * 16)
+PY
+  sed -i 's/\*NAME Back1/*NAME Back2/' sync.nsk
   start
   sleep 0.5
   xdotool windowactivate --sync "$window" key F12 2>/dev/null || xdotool key F12
@@ -97,13 +105,71 @@ screenshot)
   wait_exit 2
   [ "$code" -eq 0 ] || fail "exit code $code"
   [ -s bmp1.bmp ] || fail "no screenshot written"
-  python3 - <<'PY' || fail "screenshot is not an 800 x 600 32-bit BMP"
+  python3 - <<'PY' || fail "screenshot is not an 800 x 600 32-bit BMP of the frame drawn"
 import struct
 data = open("bmp1.bmp", "rb").read()
 assert data[:2] == b"BM"
+offset, = struct.unpack_from("<I", data, 10)
 width, height, planes, bits = struct.unpack_from("<iiHH", data, 18)
 assert (width, height, bits) == (800, 600, 32), (width, height, bits)
+for x, y in [(0, 0), (400, 300), (799, 599)]:
+    b, g, r, _ = data[offset + (y * width + x) * 4:offset + (y * width + x) * 4 + 4]
+    assert (r, g, b) == (200, 40, 90), ((x, y), (r, g, b))
 PY
+  ;;
+screenshot-unwritable)
+  mkdir bmp1.bmp # the screenshot's name is taken by a directory: it cannot be written
+  start
+  sleep 0.5
+  xdotool windowactivate --sync "$window" key F12 2>/dev/null || xdotool key F12
+  sleep 1
+  kill -0 $pid 2>/dev/null || { cat err.txt >&2; fail "a failed screenshot ended the show"; }
+  grep -q "bmp1.bmp" err.txt || { cat err.txt >&2; fail "no line names the screenshot"; }
+  xdotool key Escape
+  wait_exit 2
+  [ "$code" -eq 0 ] || fail "exit code $code"
+  ;;
+no-music)
+  rm "Mona Vesper - Paper Kite - CD Version.mp3"
+  # The demo plays silently on its own clock: it must present frames, not stop after the first one.
+  SDL_AUDIODRIVER=dummy VELLUM_FRAMES=120 "$run_dir/vellum_2" >out.txt 2>err.txt &
+  pid=$!
+  wait_exit 20
+  [ "$code" -eq 0 ] || { cat err.txt >&2; fail "exit code $code"; }
+  grep -q "Mona Vesper - Paper Kite - CD Version.mp3" err.txt || { cat err.txt >&2; fail "no line names the music"; }
+  grep -q "first frame presented" err.txt || { cat err.txt >&2; fail "no frame presented"; }
+  ;;
+no-display)
+  (unset DISPLAY WAYLAND_DISPLAY; exec "$run_dir/vellum_2") >out.txt 2>err.txt &
+  pid=$!
+  wait_exit 3
+  [ "$code" -eq 1 ] || { cat err.txt >&2; fail "exit code $code without a display"; }
+  grep -q "vellum_capture" err.txt || { cat err.txt >&2; fail "the refusal does not point to vellum_capture"; }
+  [ "$(wc -l <err.txt)" -le 2 ] || { cat err.txt >&2; fail "more than a short refusal"; }
+  ;;
+sigterm)
+  before=$(mode)
+  start
+  sleep 0.5
+  kill -TERM $pid
+  wait_exit 3
+  [ "$code" -eq 143 ] || { cat err.txt >&2; fail "exit code $code after SIGTERM"; }
+  [ "$(mode)" = "$before" ] || fail "display mode not restored: $before -> $(mode)"
+  ;;
+sigterm-box)
+  # A termination signal while the error box is up ends the run too, and the box goes with it.
+  rm sync.nsk
+  "$run_dir/vellum_2" >out.txt 2>err.txt &
+  pid=$!
+  for _ in $(seq 100); do
+    xwininfo -root -tree 2>/dev/null | grep -q '"vellum":' && break
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -TERM $pid
+  wait_exit 3
+  [ "$code" -eq 143 ] || { cat err.txt >&2; fail "exit code $code after SIGTERM with the box up"; }
+  ! xwininfo -root -tree 2>/dev/null | grep -q '"vellum":' || fail "the error box stayed"
   ;;
 *) fail "unknown scenario" ;;
 esac
