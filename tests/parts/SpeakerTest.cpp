@@ -8,6 +8,9 @@
 #include "GeometryPartFixture.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 namespace {
@@ -29,13 +32,44 @@ void WriteModel() {
 
 using SpeakerTest = GeometryPartTest;
 
-TEST_F(SpeakerTest, MissingModelEndsTheProgramWithTheFileName) {
-    TBass part;
-    try {
-        part.Init(Context);
-        FAIL() << "no error";
-    } catch (const EDemoError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file gubbe.myformat");
+TEST_F(SpeakerTest, UnreadableModelEndsTheProgramNamingTheFile) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"missing", [] {}, "Cannot open file gubbe.myformat"},
+        {"a directory", [] { std::filesystem::create_directory("gubbe.myformat"); },
+         "Cannot open file gubbe.myformat"},
+        {"empty", [] { std::ofstream("gubbe.myformat", std::ios::binary); },
+         "Stream read error in gubbe.myformat: the file ends at byte 0"},
+        {"cut inside the counts",
+         [] {
+             WriteModel();
+             std::filesystem::resize_file("gubbe.myformat", 20);
+         },
+         "Stream read error in gubbe.myformat: the file ends at byte 20"},
+        {"negative vertex count",
+         [] {
+             WriteModel();
+             std::fstream file("gubbe.myformat", std::ios::binary | std::ios::in | std::ios::out);
+             file.seekp(20);
+             file.write("\xfb\xff\xff\xff", 4); // -5
+         },
+         "Invalid stored geometry (negative count) in gubbe.myformat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all("gubbe.myformat");
+        c.make();
+        TBass part;
+        try {
+            part.Init(Context);
+            ADD_FAILURE() << "no error";
+        } catch (const EDemoError& e) {
+            EXPECT_EQ(std::string(e.what()), c.error);
+        }
     }
 }
 
