@@ -155,10 +155,13 @@ TEST(VellumSyncProgram, DumpsLintsAndFailsOnMissingFiles) {
     EXPECT_EQ(lint.ExitCode, 1);
     EXPECT_EQ(lint.Output, bad + ":7: error: part \"Nope\" is not a registered demo part; it never runs\n");
 
+    // A script that cannot be read is an error, not an empty script.
     std::string missing = ::testing::TempDir() + "vellum_sync_missing.nsk";
-    for (const char* command : {"dump ", "lint "}) {
-        TRun run = RunTool(command + missing);
-        EXPECT_EQ(run.ExitCode, 1);
-        EXPECT_NE(run.Output.find("Cannot open file " + missing), std::string::npos) << run.Output;
+    for (const std::string& file : {missing, ::testing::TempDir()}) {
+        for (const char* command : {"dump ", "lint "}) {
+            TRun run = RunTool(command + file);
+            EXPECT_EQ(run.ExitCode, 1) << command << file;
+            EXPECT_EQ(run.Output, "vellum_sync: Cannot open file " + file + "\n");
+        }
     }
 }
