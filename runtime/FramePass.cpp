@@ -15,9 +15,9 @@ void DemoFramePass(const TSyncDemo& demo, const TPartRegistry& registry, double 
         for (int j = 0; j < scriptPart.ChannelCount; ++j) {
             double from = time - static_cast<double>(frameDelta);
             const TSyncDot* dot = nullptr;
-            while (demo.FindDot(scriptPart.ChannelNumbers[static_cast<size_t>(j)] - 1, dot, from, time)) {
+            while (demo.FindDot(scriptPart.GetChannelNumber(j) - 1, dot, from, time)) {
                 // A dot without values has nothing to send; the search still moves past it.
-                if (!dot->Values.empty()) part->Signal(dot->Values[0]);
+                if (dot->HasValues()) part->Signal(dot->FirstValue());
                 from = dot->Time + 0.0001;
             }
         }

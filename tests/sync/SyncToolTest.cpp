@@ -70,14 +70,17 @@ TEST(DumpSyncDemo, EscapesNameBytesAndKeepsNumbersExact) {
     TSyncDot dot;
     dot.Time = 0.1;
     dot.SetQuantity(4);
-    dot.Values = {-0.0f, 16777216.0f, INFINITY, NAN};
+    const float values[] = {-0.0f, 16777216.0f, INFINITY, NAN};
+    for (int i = 0; i < 4; ++i)
+        dot.SetValue(i, values[i]);
     demo.Channels[1].Dots.push_back(dot);
     demo.Parts.resize(1);
     demo.Parts[0].Name = std::string("a\"b\\c \x01\x7f\xe9~", 10);
     demo.Parts[0].Start = -1e300;
     demo.Parts[0].Stop = 1.0 / 3.0;
     demo.Parts[0].SetChannelCount(2);
-    demo.Parts[0].ChannelNumbers = {-2147483647 - 1, 3};
+    demo.Parts[0].SetChannelNumber(0, -2147483647 - 1);
+    demo.Parts[0].SetChannelNumber(1, 3);
 
     std::ostringstream out;
     DumpSyncDemo(demo, out);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -123,8 +124,11 @@ public:
                        label + " window " + Number(part.Start) + ".." + Number(part.Stop) +
                            " is never active (start >= stop)");
             }
-            for (int32_t number : part.ChannelNumbers) {
-                if (number < 1 || static_cast<size_t>(number) > channelCount) {
+            // Once per distinct number: a part may declare a thousand slots and set none of them.
+            std::set<int32_t> reported;
+            for (int32_t number : part.GetChannelNumbers()) {
+                if ((number < 1 || static_cast<size_t>(number) > channelCount) &&
+                    reported.insert(number).second) {
                     Report(line, true,
                            label + " listens to channel " + std::to_string(number) + ", outside 1.." +
                                std::to_string(channelCount) + "; the demo ends when the part is active");
