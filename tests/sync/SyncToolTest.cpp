@@ -37,6 +37,11 @@ std::string GoodPart(const std::string& name) {
     return "*NAME " + name + " *START 0 *STOP 6000 *CHANNELS { *QUANTITY 1 *CHANNEL 1 1 }";
 }
 
+// A channel script followed by a clean part list, for cases about the channels.
+std::string WithGoodParts(const std::string& channels) {
+    return channels + "\n*PARTS {\n*PART { " + GoodPart("Back1") + " }\n}\n";
+}
+
 struct TRun {
     int ExitCode;
     std::string Output;
@@ -105,32 +110,60 @@ TEST(LintSyncScript, ReportsWhatEndsOrChangesTheDemo) {
          WithPart("*NAME white *START 5 *STOP 5"),
          {"7 E part \"white\" window 5..5 is never active"}},
         {"channel outside the script's",
-         WithPart("*NAME white *START 0 *STOP 9 *CHANNELS { *QUANTITY 2 *CHANNEL 1 2 }"),
-         {"7 E part \"white\" listens to channel 2, outside 1..1",
-          "7 E part \"white\" listens to channel 0,"}},
+         WithPart("*NAME white *START 0 *STOP 9 *CHANNELS { *QUANTITY 3 *CHANNEL 1 2 }"),
+         {"7 E part \"white\" listens to channel 2, outside 1..1; the demo ends when the part is active",
+          "7 E part \"white\" listens to channel 0, outside 1..1; the demo ends"}},
+        {"channel outside, unregistered part",
+         WithPart("*NAME black *START 0 *STOP 9 *CHANNELS { *QUANTITY 1 *CHANNEL 1 2 }"),
+         {"7 E part \"black\" is not a registered demo part",
+          "7 W part \"black\" listens to channel 2, outside 1..1; harmless while the part never runs"}},
+        {"channel outside, window never open",
+         WithPart("*NAME white *START 9 *STOP 9 *CHANNELS { *QUANTITY 1 *CHANNEL 1 2 }"),
+         {"7 E part \"white\" window 9..9 is never active",
+          "7 W part \"white\" listens to channel 2, outside 1..1; harmless while the part never runs"}},
+        {"channel outside, no name",
+         WithPart("*START 0 *STOP 9 *CHANNELS { *QUANTITY 1 }"),
+         {"7 E part has no name", "7 W part \"\" listens to channel 0, outside 1..1; harmless"}},
+        {"no parts", Channel, {"1 E the script defines no parts; the demo draws nothing"}},
+        {"empty script", "", {"1 E the script defines no parts"}},
+        {"quantity cut to the largest count",
+         WithGoodParts("*CHANNELS { *CHANNEL {\n*DOT { *QUANTITY 5000 *VALUE 1 1 } } }"),
+         {"2 W *QUANTITY 5000 is outside 0..1024; 1024 is used"}},
+        {"negative quantity",
+         WithGoodParts("*CHANNELS { *CHANNEL {\n*DOT { *QUANTITY -1 } } }"),
+         {"2 E *QUANTITY -1 is outside 0..1024; 0 is used", "2 E dot at 0 on channel 1 has no values"}},
         {"dots out of time order or at the same time",
-         "*CHANNELS { *CHANNEL {\n*DOT { *FRAME 50 *QUANTITY 1 }\n*DOT { *FRAME 60 *QUANTITY 1 }\n"
-         "*DOT { *FRAME 55 *QUANTITY 1 }\n*DOT { *FRAME 60 *QUANTITY 1 }\n*DOT { *FRAME 61 *QUANTITY 1 } } }",
+         WithGoodParts(
+             "*CHANNELS { *CHANNEL {\n*DOT { *FRAME 50 *QUANTITY 1 }\n*DOT { *FRAME 60 *QUANTITY 1 }\n"
+             "*DOT { *FRAME 55 *QUANTITY 1 }\n*DOT { *FRAME 60 *QUANTITY 1 }\n*DOT { *FRAME 61 *QUANTITY 1 } "
+             "} }"),
          {"4 E dot at 55 on channel 1 is not later than the dot at 60 on line 3",
           "5 E dot at 60 on channel 1 is not later than the dot at 60 on line 3"}},
         {"dot without values",
-         "*CHANNELS { *CHANNEL {\n*DOT { *FRAME 50 } } }",
+         WithGoodParts("*CHANNELS { *CHANNEL {\n*DOT { *FRAME 50 } } }"),
          {"2 E dot at 50 on channel 1 has no values"}},
         {"ignored index",
-         "*CHANNELS { *CHANNEL {\n*DOT { *VALUE 1 5 *QUANTITY 1 } } }",
+         WithGoodParts("*CHANNELS { *CHANNEL {\n*DOT { *VALUE 1 5 *QUANTITY 1 } } }"),
          {"2 E *VALUE index 1 is outside 1..0"}},
         {"value on the next line",
-         "*CHANNELS { *CHANNEL {\n*DOT { *QUANTITY 1 *FRAME\n50 } } }",
+         WithGoodParts("*CHANNELS { *CHANNEL {\n*DOT { *QUANTITY 1 *FRAME\n50 } } }"),
          {"2 E *FRAME is not followed by a number on its line; the number read last (1) is used"}},
         {"misplaced keyword",
-         "*CHANNELS { *CHANNEL {\n*DOT { *QUANTITY 1 }\n*PARTS { } } }",
+         WithGoodParts("*CHANNELS { *CHANNEL {\n*DOT { *QUANTITY 1 }\n*PARTS { } } }"),
          {"3 E *PARTS is not read inside *CHANNEL block"}},
         {"stray brace at top level",
          Channel + "}\n" + WithPart(GoodPart("Back1")).substr(Channel.size()),
-         {"6 E a \"}\" without its \"{\" at top level ends the loading"}},
-        {"blocks left open are only a warning",
+         {"1 E the script defines no parts", "6 E a \"}\" without its \"{\" at top level ends the loading"}},
+        {"blocks left open",
          Channel + "*PARTS {\n*PART { " + GoodPart("Back1"),
-         {"6 W *PARTS block is still open", "7 W *PART block is still open"}},
+         {"6 E *PARTS block is still open at the end of the file; the rest of the file is read inside it",
+          "7 E *PART block is still open"}},
+        {"a part left open swallows the next",
+         Channel + "*PARTS {\n*PART { " + GoodPart("Back1") + "\n*PART { " + GoodPart("white") + " }\n}\n",
+         {"6 E *PARTS block is still open", "8 E *PART is not read inside *PART block"}},
+        {"braces left open at top level are only a warning",
+         WithPart(GoodPart("Back1")) + "{\n",
+         {"9 W 1 \"{\" at top level never closed"}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> found = Lint(c.Script);
