@@ -47,8 +47,10 @@ struct TRun {
     std::string Output;
 };
 
-TRun RunTool(const std::string& arguments) {
-    std::string command = std::string(VELLUM_SYNC_TOOL) + " " + arguments + " 2>&1";
+// Both output streams together, or only what the tool writes to stdout.
+TRun RunTool(const std::string& arguments, bool stdoutOnly = false) {
+    std::string command =
+        std::string(VELLUM_SYNC_TOOL) + " " + arguments + (stdoutOnly ? " 2>/dev/null" : " 2>&1");
     TRun run{-1, ""};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -199,5 +201,31 @@ TEST(VellumSyncProgram, DumpsLintsAndFailsOnMissingFiles) {
             EXPECT_EQ(run.ExitCode, 1) << command << file;
             EXPECT_EQ(run.Output, "vellum_sync: Cannot open file " + file + "\n");
         }
+    }
+}
+
+TEST(VellumSyncProgram, HelpExitsZeroAndBadArgumentsExitTwoWithTheUsage) {
+    const std::string example = WriteTemp("vellum_sync_args.nsk", WithPart(GoodPart("Back1")));
+    const struct {
+        std::string arguments;
+        int exitCode;
+    } cases[] = {
+        {"--help", 0},
+        {"lint " + example + " --help", 0},
+        {"", 2},
+        {"lint", 2},
+        {"check " + example, 2},
+        {"--lint " + example, 2},
+        {"dump --verbose", 2},
+        {"dump " + example + " extra", 2},
+        {"dump ''", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const TRun run = RunTool(c.arguments);
+        EXPECT_EQ(run.ExitCode, c.exitCode);
+        EXPECT_EQ(run.Output.rfind("usage: vellum_sync dump FILE", 0), 0u) << run.Output;
+        // Asked for, the usage is the program's output; given for a mistake, it goes to stderr.
+        EXPECT_EQ(RunTool(c.arguments, true).Output.empty(), c.exitCode != 0);
     }
 }
