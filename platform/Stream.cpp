@@ -44,7 +44,9 @@ TFileStream::~TFileStream() {
     if (File) std::fclose(File);
 }
 
+// Nothing to move is not a call: an empty buffer may come without an address, which stdio may not take.
 size_t TFileStream::Read(void* buffer, size_t count) {
+    if (count == 0) return 0;
     const size_t n = std::fread(buffer, 1, count, File);
     if (n < count && std::ferror(File)) {
         const int error = errno;
@@ -55,6 +57,7 @@ size_t TFileStream::Read(void* buffer, size_t count) {
 }
 
 size_t TFileStream::Write(const void* buffer, size_t count) {
+    if (count == 0) return 0;
     return std::fwrite(buffer, 1, count, File);
 }
 
