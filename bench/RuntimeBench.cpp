@@ -37,7 +37,7 @@ static void BM_FramePass(benchmark::State& state) {
             TSyncDot dot;
             dot.SetQuantity(1);
             dot.Time = i * 60.0;
-            dot.Values[0] = 1.0f;
+            dot.SetValue(0, 1.0f);
             channel.Dots.push_back(dot);
         }
     }
@@ -52,7 +52,8 @@ static void BM_FramePass(benchmark::State& state) {
         part.Start = (i % 2) ? 0 : 20000;
         part.Stop = 30000;
         part.SetChannelCount(2);
-        part.ChannelNumbers = {i % 16 + 1, (i + 5) % 16 + 1};
+        part.SetChannelNumber(0, i % 16 + 1);
+        part.SetChannelNumber(1, (i + 5) % 16 + 1);
         demo.Parts.push_back(part);
     }
     TFramePass pass(demo, registry);

@@ -117,7 +117,7 @@ void TsgAnimPrimitive::LoadFromStream(TStream& stream, bool withHeader) {
 }
 
 void TsgAnimPrimitive::Load(TStream& stream, bool withHeader, int depth) {
-    if (depth > MaxNesting) throw EDemoError("Invalid stored geometry (frames nested too deeply)");
+    if (depth > MaxNesting) throw StoredGeometryError(stream, "frames nested too deeply");
     if (withHeader) ReadChunkHeader(stream); // not examined
     uint8_t mode = 0;
     stream.ReadBuffer(&mode, 1);
@@ -137,8 +137,7 @@ void TsgAnimPrimitive::Load(TStream& stream, bool withHeader, int depth) {
             frame->Load(stream, true, depth + 1);
             AddFrame(std::move(frame));
         } else {
-            throw EDemoError("Invalid stored geometry (unknown class code " +
-                             std::to_string(header.ClassCode) + ")");
+            throw StoredGeometryError(stream, "unknown class code " + std::to_string(header.ClassCode));
         }
     }
 }

@@ -34,6 +34,11 @@ void WriteChunkHeader(TStream& stream, const TChunkHeader& header) {
     WriteInt32LE(stream, header.Reserved);
 }
 
+EDemoError StoredGeometryError(const TStream& stream, const std::string& what) {
+    const std::string name = stream.GetName();
+    return EDemoError("Invalid stored geometry (" + what + ")" + (name.empty() ? "" : " in " + name));
+}
+
 TChunkHeader ReadChunkHeader(TStream& stream) {
     TChunkHeader header;
     header.ChunkSize = ReadInt32LE(stream);

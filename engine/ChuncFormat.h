@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+class EDemoError;
 class TStream;
 
 struct TChunkHeader {
@@ -41,3 +43,6 @@ int32_t ReadInt32LE(TStream& stream);
 uint32_t ReadUInt32LE(TStream& stream);
 void WriteChunkHeader(TStream& stream, const TChunkHeader& header);
 TChunkHeader ReadChunkHeader(TStream& stream);
+
+// "Invalid stored geometry (what)", followed by " in NAME" when the stream is a named file.
+EDemoError StoredGeometryError(const TStream& stream, const std::string& what);

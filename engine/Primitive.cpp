@@ -349,12 +349,16 @@ void TsgPrimitive::LoadFromStream(TStream& stream, bool withHeader) {
     IndexCount = ReadInt32LE(stream);
     Format = ReadUInt32LE(stream);
     KeyTime = ReadUInt32LE(stream);
-    if (IndexCount < 0) throw EDemoError("Invalid stored geometry (negative count)");
+    if (IndexCount < 0 || VertexCount < 0) throw StoredGeometryError(stream, "negative count");
     SetFormat(Format); // the stored stride is not trusted
+    if (int64_t(VertexCount) * Stride * 4 > std::numeric_limits<int32_t>::max())
+        throw StoredGeometryError(stream, "size overflow");
     const size_t floats = CheckedFloatCount(VertexCount, Stride);
     // Refuse before allocating: a count the stream cannot back would only end in a short read.
-    const int64_t left = stream.GetSize() - stream.GetPosition();
-    if (left < 0 || static_cast<uint64_t>(left) < floats * 4) throw EDemoError::StreamReadError();
+    const int64_t size = stream.GetSize();
+    const int64_t left = size - stream.GetPosition();
+    if (left < 0 || static_cast<uint64_t>(left) < floats * 4)
+        throw EDemoError::StreamReadError(stream.GetName(), size);
     SetVertexCount(VertexCount);
     stream.ReadBuffer(Data.data(), floats * 4);
     if (!HostIsLittleEndian()) SwapFloatBytes(Data.data(), floats);

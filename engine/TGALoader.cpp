@@ -62,7 +62,8 @@ bool PictureByteSize(int32_t width, int32_t height, int bitsPerPixel, int32_t& s
 //----------------------------------------------------------------------------------------------------------
 // Reading
 
-std::unique_ptr<TTGAImage> ReadTGAStream(TStream& stream, const std::string& sourceName) {
+std::unique_ptr<TTGAImage> ReadTGAStream(TStream& stream, const std::string& sourceName,
+                                         const TTGALimits& limits) {
     uint8_t header[HeaderSize];
     if (ReadAvailable(stream, header, HeaderSize) != HeaderSize) {
         Warn(sourceName, "refused, the header is shorter than 18 bytes");
@@ -84,6 +85,19 @@ std::unique_ptr<TTGAImage> ReadTGAStream(TStream& stream, const std::string& sou
     const std::string reason = RefusalReason(*image);
     if (!reason.empty()) {
         Warn(sourceName, reason);
+        return nullptr;
+    }
+    const std::string size16 = std::to_string(image->Width) + " x " + std::to_string(image->Height);
+    if (image->Width > limits.MaxSide || image->Height > limits.MaxSide) {
+        Warn(sourceName, "refused, size " + size16 + " is wider or taller than " +
+                             std::to_string(limits.MaxSide) + " pixels");
+        return nullptr;
+    }
+    const int64_t promised = int64_t(image->Width) * image->Height * (image->BitsPerPixel / 8);
+    if (promised > limits.MaxPixelBytes) {
+        Warn(sourceName, "refused, size " + size16 + " at " + std::to_string(image->BitsPerPixel) +
+                             " bits needs " + std::to_string(promised) + " bytes, more than " +
+                             std::to_string(limits.MaxPixelBytes));
         return nullptr;
     }
     int32_t size = 0;
@@ -113,9 +127,16 @@ std::unique_ptr<TTGAImage> ReadTGAFile(const std::string& fileName) {
     try {
         file = std::make_unique<TFileStream>(fileName, TFileMode::OpenRead);
     } catch (const EDemoError&) {
-        return nullptr; // the caller knows which file it asked for and says so
+        // A missing file the caller reports, knowing which one it asked for; a directory is worth naming.
+        if (IsDirectory(fileName)) Warn(fileName, "refused, it is a directory");
+        return nullptr;
     }
-    return ReadTGAStream(*file, fileName);
+    try {
+        return ReadTGAStream(*file, fileName);
+    } catch (const EDemoError& error) {
+        Warn(fileName, std::string("refused, ") + error.what());
+        return nullptr;
+    }
 }
 
 //----------------------------------------------------------------------------------------------------------

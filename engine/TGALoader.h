@@ -36,13 +36,22 @@ struct TPixelPicture {
 // when the product does not fit.
 bool PictureByteSize(int32_t width, int32_t height, int bitsPerPixel, int32_t& size);
 
+// What a header may declare. A header is outside input: nothing is allocated for it before it passes these,
+// so an 18-byte file cannot cost gigabytes.
+struct TTGALimits {
+    int32_t MaxSide = 16384;             // pixels, in either direction
+    int64_t MaxPixelBytes = 256ll << 20; // the whole pixel block
+};
+
 // Both readers give nullptr for anything they cannot read. Variants outside the supported subset (an ID
 // field, a colour map, run-length compression, a top-left origin, depths other than 8, 24 and 32 bits,
-// an empty or negative size) are refused with one line on stderr naming the source and the reason. A pixel
-// block shorter than its header promises is accepted, its missing part zero, with a warning.
+// an empty or negative size), pictures beyond the limits, and for files a directory or a failed read, are
+// refused with one line on stderr naming the source and the reason. A pixel block shorter than its header
+// promises is accepted, its missing part zero, with a warning.
 std::unique_ptr<TTGAImage> ReadTGAFile(const std::string& fileName);
 // Reads from the stream's current position; sourceName only names the input in warnings.
-std::unique_ptr<TTGAImage> ReadTGAStream(TStream& stream, const std::string& sourceName = "stream");
+std::unique_ptr<TTGAImage> ReadTGAStream(TStream& stream, const std::string& sourceName = "stream",
+                                         const TTGALimits& limits = {});
 
 // Converts exactly Width x Height pixels; pixels the image's buffer does not hold, and every pixel of an
 // unsupported depth, come out zero.

@@ -91,9 +91,9 @@ bool TsgTexmap::LoadTGAStream(TStream& stream, int32_t width, int32_t height, co
 }
 
 void TsgTexmap::SetImage(const TPixelPicture& picture, int32_t width, int32_t height) {
+    // The format changes only with the picture: a new format over the old picture would upload it wrongly.
     const GLint format = FormatForDepth(picture.BitsPerPixel);
     if (format == 0) return; // no upload format for this depth: keep what the node had
-    PixelFormat = format;
 
     // Only a picture whose buffer matches its size is scaled; anything else would be read out of bounds.
     int32_t sourceBytes = 0;
@@ -119,6 +119,7 @@ void TsgTexmap::SetImage(const TPixelPicture& picture, int32_t width, int32_t he
         if (!ScaleImage(static_cast<GLenum>(format), picture, *scaled)) return;
     }
     Picture = std::move(scaled);
+    PixelFormat = format;
 }
 
 //----------------------------------------------------------------------------------------------------------

@@ -22,8 +22,8 @@ public:
     bool LoadTGAFile(const std::string& fileName, int32_t width, int32_t height);
     bool LoadTGAStream(TStream& stream, int32_t width, int32_t height,
                        const std::string& sourceName = "stream");
-    // Chooses PixelFormat from the depth and keeps a copy scaled to the texture size; the argument stays
-    // the caller's.
+    // Keeps a copy scaled to the texture size and sets PixelFormat from its depth; the argument stays the
+    // caller's. A picture that cannot be stored leaves both the old picture and PixelFormat as they were.
     void SetImage(const TPixelPicture& picture, int32_t width, int32_t height);
 
     void SetLinearFilter(bool value) { LinearFilter = value; }

@@ -84,8 +84,10 @@ bool TsgTextCanvas::Action() {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    // Origin at the top left, y downwards, in pixels divided by the scale.
-    if (Rect.Right > 0 && Rect.Bottom > 0 && Scale > 0.0f && std::isfinite(Scale)) {
+    // Origin at the top left, y downwards, in pixels divided by the scale. A scale that is not a finite
+    // number above 0 gives a projection that shows no text, so none is drawn.
+    const bool visible = Scale > 0.0f && std::isfinite(Scale);
+    if (Rect.Right > 0 && Rect.Bottom > 0 && visible) {
         const double k = 1.0 / double(Scale);
         glOrtho(0.0, k * Rect.Right, k * Rect.Bottom, 0.0, 0.0, 1.0);
     }
@@ -105,7 +107,9 @@ bool TsgTextCanvas::Action() {
 
     const int32_t lineHeight = Glyphs[static_cast<unsigned char>('A')].Height;
     float y = 0.0f;
-    for (const std::string& line : Lines) {
+    const size_t lineCount = visible ? Lines.size() : 0;
+    for (size_t i = 0; i < lineCount; ++i) {
+        const std::string& line = Lines[i];
         float x = 0.0f;
         for (char ch : line) {
             const unsigned char c = static_cast<unsigned char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);

@@ -32,7 +32,8 @@ public:
     // reset. Visits no children.
     bool Action() override;
 
-    // A scale of 2 draws every glyph twice as large. Values of 0 or less leave the projection the identity.
+    // A scale of 2 draws every glyph twice as large. A scale of 0 or less, or one that is not finite,
+    // draws nothing.
     void SetScale(float value) { Scale = value; }
     float GetScale() const { return Scale; }
     const TsgGlyph& GetGlyph(unsigned char c) const { return Glyphs[c]; }

@@ -1,6 +1,7 @@
 // The program-ending error: carries the message text the user sees ("Cannot open file %s", ...).
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -18,5 +19,17 @@ public:
         return EDemoError("List index out of bounds (" + std::to_string(index) + ")");
     }
     static EDemoError StreamReadError() { return EDemoError("Stream read error"); }
+    // A read that ran out of bytes: names the source and where it ended, when the source has a name.
+    static EDemoError StreamReadError(const std::string& sourceName, int64_t endOffset) {
+        if (sourceName.empty()) return StreamReadError();
+        return EDemoError("Stream read error in " + sourceName + ": the file ends at byte " +
+                          std::to_string(endOffset));
+    }
+    // A read the system reported as failed, not as the end of the data.
+    static EDemoError StreamReadFailed(const std::string& sourceName, int64_t offset,
+                                       const std::string& why) {
+        return EDemoError("Stream read error in " + sourceName + " at byte " + std::to_string(offset) + ": " +
+                          why);
+    }
     static EDemoError StreamWriteError() { return EDemoError("Stream write error"); }
 };

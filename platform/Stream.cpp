@@ -4,10 +4,18 @@
 #include "DemoError.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+
 void TStream::ReadBuffer(void* buffer, size_t count) {
-    if (count != 0 && Read(buffer, count) != count) throw EDemoError::StreamReadError();
+    if (count != 0 && Read(buffer, count) != count) throw EDemoError::StreamReadError(GetName(), GetSize());
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 void TStream::WriteBuffer(const void* buffer, size_t count) {
@@ -17,11 +25,18 @@ void TStream::WriteBuffer(const void* buffer, size_t count) {
 //----------------------------------------------------------------------------------------------------------
 // TFileStream
 
-TFileStream::TFileStream(const std::string& fileName, TFileMode mode) {
+TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : Name(fileName) {
     File = std::fopen(fileName.c_str(), mode == TFileMode::OpenRead ? "rb" : "w+b");
     if (!File) {
         throw mode == TFileMode::OpenRead ? EDemoError::CannotOpenFile(fileName)
                                           : EDemoError::CannotCreateFile(fileName);
+    }
+    // A directory opens for reading here, and only its first read fails.
+    struct stat status {};
+    if (fstat(fileno(File), &status) == 0 && S_ISDIR(status.st_mode)) {
+        std::fclose(File);
+        File = nullptr;
+        throw EDemoError::CannotOpenFile(fileName);
     }
 }
 
@@ -29,11 +44,20 @@ TFileStream::~TFileStream() {
     if (File) std::fclose(File);
 }
 
+// Nothing to move is not a call: an empty buffer may come without an address, which stdio may not take.
 size_t TFileStream::Read(void* buffer, size_t count) {
-    return std::fread(buffer, 1, count, File);
+    if (count == 0) return 0;
+    const size_t n = std::fread(buffer, 1, count, File);
+    if (n < count && std::ferror(File)) {
+        const int error = errno;
+        std::clearerr(File);
+        throw EDemoError::StreamReadFailed(Name, std::ftell(File), std::strerror(error));
+    }
+    return n;
 }
 
 size_t TFileStream::Write(const void* buffer, size_t count) {
+    if (count == 0) return 0;
     return std::fwrite(buffer, 1, count, File);
 }
 

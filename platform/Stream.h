@@ -17,16 +17,20 @@ public:
     virtual int64_t GetPosition() const = 0;
     virtual void SetPosition(int64_t position) = 0;
     virtual int64_t GetSize() const = 0;
+    // What error messages call the stream: a file's name; empty for a memory block.
+    virtual std::string GetName() const { return {}; }
 
-    // Exact calls: a short transfer raises EDemoError ("Stream read error" / "Stream write error").
+    // Exact calls: a short transfer raises EDemoError ("Stream read error" / "Stream write error"); a named
+    // stream's read error says where its data ended.
     void ReadBuffer(void* buffer, size_t count);
     void WriteBuffer(const void* buffer, size_t count);
 };
 
 enum class TFileMode { OpenRead, Create };
 
-// A file on disk. Opening for reading a file that is not there raises "Cannot open file %s";
-// creating one that cannot be created raises "Cannot create file %s".
+// A file on disk. Opening for reading a file that is not there, or a directory, raises "Cannot open file %s";
+// creating one that cannot be created raises "Cannot create file %s". A read that the system reports as
+// failed (not the end of the file) raises "Stream read error in NAME at byte N: reason".
 class TFileStream : public TStream {
 public:
     TFileStream(const std::string& fileName, TFileMode mode);
@@ -39,10 +43,15 @@ public:
     int64_t GetPosition() const override;
     void SetPosition(int64_t position) override;
     int64_t GetSize() const override;
+    std::string GetName() const override { return Name; }
 
 private:
     std::FILE* File = nullptr;
+    std::string Name;
 };
+
+// True when the path names a directory (which opens like a file here but has no bytes to read).
+bool IsDirectory(const std::string& path);
 
 // A growable block of memory; writing past the end extends it.
 class TMemoryStream : public TStream {

@@ -33,7 +33,8 @@ void TFramePass::Run(double time, float frameDelta) {
         TDemoPartClass* part = Bound[static_cast<size_t>(i)];
         if (!part) continue; // unregistered: no signals, no paint, first paint not used up
         const TPart& scriptPart = Demo.Parts[static_cast<size_t>(i)];
-        for (int32_t number : scriptPart.ChannelNumbers) {
+        for (int32_t slot = 0; slot < scriptPart.ChannelCount; ++slot) {
+            const int32_t number = scriptPart.GetChannelNumber(slot);
             // In 64 bits: the lowest 32-bit number has no predecessor there.
             const int64_t channel = int64_t{number} - 1;
             if (channel < 0 || channel >= static_cast<int64_t>(Demo.Channels.size()))
@@ -42,7 +43,7 @@ void TFramePass::Run(double time, float frameDelta) {
             const TSyncDot* dot = nullptr;
             while (windowStart <= time && Demo.FindDot(static_cast<int>(channel), dot, windowStart, time)) {
                 // A dot without values has nothing to send; the search still moves past it.
-                if (!dot->Values.empty()) part->Signal(dot->Values[0]);
+                if (dot->HasValues()) part->Signal(dot->FirstValue());
                 // Past the hit, so that of two dots at one time only the first in the script arrives.
                 windowStart = dot->Time + 0.0001;
             }

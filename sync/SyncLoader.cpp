@@ -45,6 +45,8 @@ TMp3SyncTokenizer::TMp3SyncTokenizer(const std::string& fileName, TSyncLoadObser
     // The file is read whole and tokenized from memory: a stream call per byte would cost more than the
     // parse itself.
     std::vector<uint8_t> text;
+    const int64_t size = FileStream->GetSize();
+    if (size > 0) text.reserve(static_cast<size_t>(size)); // no doubling while a large script comes in
     uint8_t chunk[16384];
     while (size_t n = FileStream->Read(chunk, sizeof chunk)) {
         text.insert(text.end(), chunk, chunk + n);
@@ -185,7 +187,7 @@ void TMp3SyncTokenizer::ParseDot() {
             int32_t index = RoundToInt32(ReadValue("*VALUE"));
             double value = ReadValue("*VALUE");
             if (index >= 1 && index <= dot.Quantity) {
-                dot.Values[static_cast<size_t>(index) - 1] = RoundToFloat(value);
+                dot.SetValue(index - 1, RoundToFloat(value));
             } else if (Observer) {
                 Observer->IndexIgnored("*VALUE", valueLine, index, dot.Quantity);
             }
@@ -245,7 +247,7 @@ void TMp3SyncTokenizer::ParsePartChannels(TPart& part) {
             int32_t slot = RoundToInt32(ReadValue("*CHANNEL"));
             int32_t channel = RoundToInt32(ReadValue("*CHANNEL"));
             if (slot >= 1 && slot <= part.ChannelCount) {
-                part.ChannelNumbers[static_cast<size_t>(slot) - 1] = channel;
+                part.SetChannelNumber(slot - 1, channel);
             } else if (Observer) {
                 Observer->IndexIgnored("*CHANNEL", slotLine, slot, part.ChannelCount);
             }

@@ -59,7 +59,8 @@ public:
     // Larger counts are stored as this; no script needs more values per dot or channels per part.
     static constexpr int32_t MaxQuantity = 1024;
 
-    // Opens and reads the file; one that cannot be opened raises "Cannot open file %s".
+    // Opens and reads the file. One that cannot be opened, or a directory, raises "Cannot open file %s"; a
+    // read that fails raises "Stream read error in NAME at byte N: reason". Either ends the program.
     explicit TMp3SyncTokenizer(const std::string& fileName, TSyncLoadObserver* observer = nullptr);
     // Reads the script from the stream's current position to its end; the stream is not owned.
     explicit TMp3SyncTokenizer(TStream& stream, TSyncLoadObserver* observer = nullptr);

@@ -5,12 +5,20 @@
 
 void TSyncDot::SetQuantity(int32_t n) {
     Quantity = n < 0 ? 0 : n;
-    Values.resize(static_cast<size_t>(Quantity), 0.0f);
+    Values.Truncate(Quantity);
+}
+
+void TSyncDot::SetValue(int32_t index, float value) {
+    if (index >= 0 && index < Quantity) Values.Set(index, value);
 }
 
 void TPart::SetChannelCount(int32_t n) {
     ChannelCount = n < 0 ? 0 : n;
-    ChannelNumbers.resize(static_cast<size_t>(ChannelCount), 0);
+    ChannelNumbers.Truncate(ChannelCount);
+}
+
+void TPart::SetChannelNumber(int32_t slot, int32_t number) {
+    if (slot >= 0 && slot < ChannelCount) ChannelNumbers.Set(slot, number);
 }
 
 bool TSyncDemo::IsPartActive(int index, double time) const {

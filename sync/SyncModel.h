@@ -2,19 +2,33 @@
 // with the two questions the driver asks every frame.
 #pragma once
 
+#include "SparseArray.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// One event: when it is due and the values it carries.
+// One event: when it is due and the values it carries. Only values that were set are stored, so a dot's
+// memory follows its text in the script, whatever Quantity it declares.
 class TSyncDot {
 public:
-    // A negative count gives no values.
+    // Quantity := n, a negative count giving 0; values below the new count are kept, new ones are 0.
     void SetQuantity(int32_t n);
+    // The value at a 0-based index; 0 where none was set, and outside 0..Quantity - 1.
+    float GetValue(int32_t index) const { return index >= 0 && index < Quantity ? Values.Get(index) : 0.0f; }
+    // Ignored outside 0..Quantity - 1.
+    void SetValue(int32_t index, float value);
+    // All Quantity values in order.
+    std::vector<float> GetValues() const { return Values.Dense(Quantity); }
+    bool HasValues() const { return Quantity > 0; }
+    // What the driver sends as the dot's signal.
+    float FirstValue() const { return GetValue(0); }
 
-    int32_t Quantity = 0;
+    int32_t Quantity = 0; // set through SetQuantity
     double Time = 0.0;
-    std::vector<float> Values;
+
+private:
+    TSparseArray<float> Values;
 };
 
 class TSyncChannel {
@@ -23,17 +37,28 @@ public:
     std::vector<TSyncDot> Dots;
 };
 
-// One appearance of a demo part in the script.
+// One appearance of a demo part in the script. Like a dot's values, only the channel slots that were set
+// are stored.
 class TPart {
 public:
-    // A negative count gives no slots.
+    // ChannelCount := n, a negative count giving 0; slots below the new count are kept, new ones are 0.
     void SetChannelCount(int32_t n);
+    // The 1-based channel number in a 0-based slot; 0 where none was set, and outside 0..ChannelCount - 1.
+    int32_t GetChannelNumber(int32_t slot) const {
+        return slot >= 0 && slot < ChannelCount ? ChannelNumbers.Get(slot) : 0;
+    }
+    // Ignored outside 0..ChannelCount - 1.
+    void SetChannelNumber(int32_t slot, int32_t number);
+    // All ChannelCount slots in order.
+    std::vector<int32_t> GetChannelNumbers() const { return ChannelNumbers.Dense(ChannelCount); }
 
-    int32_t ChannelCount = 0;
+    int32_t ChannelCount = 0; // set through SetChannelCount
     double Start = 0.0;
     double Stop = 0.0;
     std::string Name;
-    std::vector<int32_t> ChannelNumbers; // 1-based channel numbers
+
+private:
+    TSparseArray<int32_t> ChannelNumbers;
 };
 
 class TSyncDemo {

@@ -58,11 +58,11 @@ std::map<std::string, std::vector<TSignal>> SignalsByPart(const TSyncDemo& demo)
         for (const TSyncDot& dot : demo.Channels[c].Dots) {
             for (const TPart& part : demo.Parts) {
                 bool listens = false;
-                for (int32_t n : part.ChannelNumbers)
+                for (int32_t n : part.GetChannelNumbers())
                     listens = listens || n == static_cast<int32_t>(c + 1);
                 // A dot is seen by a part whose window holds it with at least one step to spare.
                 if (listens && dot.Time >= part.Start && dot.Time + Score::kStepCs <= part.Stop)
-                    out[part.Name].push_back({dot.Time, dot.Values.empty() ? NAN : dot.Values[0], &part});
+                    out[part.Name].push_back({dot.Time, dot.HasValues() ? dot.FirstValue() : NAN, &part});
             }
         }
     }

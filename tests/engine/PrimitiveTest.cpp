@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 
@@ -257,13 +258,33 @@ TEST(Primitive, DamagedOrHostileStoredFormIsRefused) {
         {"size overflow in 32 bits only", body(0x08000000, 0, Bits({0, 4, 6, 8, 10, 12})).Bytes, false,
          "Invalid stored geometry (size overflow)"},
     };
+    const std::string path = ::testing::TempDir() + "vellum_damaged.myformat";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TsgPrimitive node;
         EXPECT_EQ(LoadError(c.bytes, c.withHeader, node), c.error);
         // Whatever was read, the data never claims more vertices than it holds.
         EXPECT_LE(size_t(node.UsableVertexCount()) * size_t(node.GetStride()), node.Data.size());
+
+        // Read from a file, the same message names it and, when the bytes ran out, where the file ends.
+        {
+            TFileStream file(path, TFileMode::Create);
+            file.Write(c.bytes.data(), c.bytes.size());
+        }
+        const bool shortRead = c.error == "Stream read error";
+        const std::string named =
+            c.error + " in " + path +
+            (shortRead ? ": the file ends at byte " + std::to_string(c.bytes.size()) : "");
+        TFileStream file(path, TFileMode::OpenRead);
+        TsgPrimitive fromFile;
+        try {
+            fromFile.LoadFromStream(file, c.withHeader);
+            ADD_FAILURE() << "no error";
+        } catch (const EDemoError& e) {
+            EXPECT_EQ(std::string(e.what()), named);
+        }
     }
+    std::remove(path.c_str());
 }
 
 TEST(Primitive, AssignCopiesFormatAndVerticesOnly) {

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -87,6 +88,46 @@ TEST_F(TexmapTest, FailedLoadLeavesTheNodeUnchanged) {
     EXPECT_EQ(texmap.PixelFormat, GL_RGB);
     ASSERT_NE(texmap.GetPicture(), nullptr);
     EXPECT_EQ(texmap.GetPicture()->Pixels, (std::vector<uint8_t>{1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3}));
+}
+
+TEST_F(TexmapTest, PictureThatCannotBeStoredKeepsTheFormatOfTheOneThatIs) {
+    // A 32-bit picture refused after a 24-bit one: the RGB picture uploaded as RGBA would be read past its
+    // end.
+    const std::vector<uint8_t> rgb = {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3};
+    const struct {
+        const char* what;
+        std::function<void(TsgTexmap&)> second;
+    } cases[] = {
+        {"pixels fewer than its size",
+         [](TsgTexmap& t) {
+             t.SetImage({2, 2, 32, std::vector<uint8_t>(12, 9)}, 0, 0);
+         }},
+        {"texture size too large",
+         [](TsgTexmap& t) {
+             const std::vector<uint8_t> bytes = SolidTgaBytes(2, 2, 32, 9, 9, 9, 9);
+             TMemoryStream stream(bytes.data(), bytes.size());
+             t.LoadTGAStream(stream, 1 << 16, 1 << 16);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TsgTexmap texmap;
+        texmap.SetImage({2, 2, 24, rgb}, 0, 0);
+        testing::internal::CaptureStderr();
+        c.second(texmap);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(texmap.PixelFormat, GL_RGB);
+        ASSERT_NE(texmap.GetPicture(), nullptr);
+        EXPECT_EQ(texmap.GetPicture()->BitsPerPixel, 24);
+
+        ASSERT_TRUE(texmap.Prepare());
+        EXPECT_EQ(LevelParameter(0, GL_TEXTURE_INTERNAL_FORMAT), GL_RGB);
+        std::vector<uint8_t> level0(12, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, level0.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        EXPECT_EQ(level0, rgb);
+    }
 }
 
 TEST_F(TexmapTest, ScalesToPowerOfTwoOrRequestedSizeKeepingTheColour) {

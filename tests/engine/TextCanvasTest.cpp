@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -80,7 +81,11 @@ TEST(TextCanvas, LinesAndGlyphsLandWhereTheLayoutPutsThem) {
         {"scale 2", {"", "ZZ"}, 2, full, {{0, 84, 48, 168}, {48, 84, 96, 168}}},
         {"a rectangle narrower than the window", {"A"}, 1, {0, 0, 400, 300}, {{0, 0, 48, 84}}},
         {"never fitted: identity projection", {"A"}, 1, {0, 0, 0, 0}, {{400, 0, 800, 300}}},
-        {"scale 0: identity projection", {"A"}, 0, full, {{400, 0, 800, 300}}},
+        {"scale 0 draws nothing", {"A"}, 0, full, {}},
+        {"negative scale draws nothing", {"A"}, -2, full, {}},
+        {"infinite scale draws nothing", {"A"}, INFINITY, full, {}},
+        {"NaN scale draws nothing", {"A"}, NAN, full, {}},
+        {"NaN scale, never fitted, draws nothing", {"A"}, NAN, {0, 0, 0, 0}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -89,9 +94,14 @@ TEST(TextCanvas, LinesAndGlyphsLandWhereTheLayoutPutsThem) {
         canvas.SetRect(c.rect);
         std::vector<Rect> drawn;
         float rightmost = 0;
-        for (const auto& q : CaptureQuads([&] { canvas.Action(); })) {
+        const auto quads = CaptureQuads([&] { canvas.Action(); });
+        for (const auto& q : quads) {
             rightmost = std::max(rightmost, q.Right);
             if (q.Right > q.Left && q.Bottom > q.Top) drawn.push_back({q.Left, q.Top, q.Right, q.Bottom});
+        }
+        if (c.quads.empty()) { // nothing reaches the frame, not even an empty or clipped glyph
+            EXPECT_TRUE(quads.empty());
+            continue;
         }
         ASSERT_EQ(drawn.size(), c.quads.size());
         for (size_t i = 0; i < drawn.size(); ++i) {

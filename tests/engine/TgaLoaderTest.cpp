@@ -121,7 +121,7 @@ TEST(TgaLoader, RefusesEveryUnsupportedVariantNamingTheReason) {
         {"zero height", 14, {0, 0}, "size 2 x 0"},
         {"width -1 (signed 16 bits)", 12, {0xFF, 0xFF}, "size -1 x 2"},
         {"height -32768 (signed 16 bits)", 14, {0x00, 0x80}, "size 2 x -32768"},
-        {"size overflows", 12, {0xFF, 0x7F, 0xFF, 0x7F}, "size 32767 x 32767 at 24 bits overflows"},
+        {"size beyond the limit", 12, {0xFF, 0x7F, 0xFF, 0x7F}, "size 32767 x 32767 is wider or taller"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -133,6 +133,43 @@ TEST(TgaLoader, RefusesEveryUnsupportedVariantNamingTheReason) {
         EXPECT_THAT(warning, HasSubstr("tga: odd.tga: refused"));
         EXPECT_THAT(warning, HasSubstr(c.reason));
         EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 1);
+    }
+}
+
+TEST(TgaLoader, HeadersDeclaringMoreThanTheLimitsAreRefusedBeforeAnythingIsAllocated) {
+    // Only the 18 header bytes are given: what is refused is what the header declares, not what the input
+    // holds. Within the limits a short block is still zero-filled.
+    struct Case {
+        int width, height, bits;
+        TTGALimits limits;
+        const char* warning; // after "tga: big.tga: "
+    };
+    const TTGALimits small{8, 64};
+    const Case cases[] = {
+        {32767, 16384, 32, {}, "refused, size 32767 x 16384 is wider or taller than 16384 pixels"},
+        {16385, 1, 8, {}, "refused, size 16385 x 1 is wider or taller than 16384 pixels"},
+        {1, 16385, 8, {}, "refused, size 1 x 16385 is wider or taller than 16384 pixels"},
+        {8192,
+         8193,
+         32,
+         {},
+         "refused, size 8192 x 8193 at 32 bits needs 268468224 bytes, more than 268435456"},
+        {8, 2, 32, small, "pixel block ends 64 bytes early, the rest is filled with zeros"},
+        {8, 3, 24, small, "refused, size 8 x 3 at 24 bits needs 72 bytes, more than 64"},
+        {9, 1, 8, small, "refused, size 9 x 1 is wider or taller than 8 pixels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " x " << c.bits);
+        const std::vector<uint8_t> header = TgaBytes(c.width, c.height, c.bits, {});
+        TMemoryStream stream(header.data(), header.size());
+        testing::internal::CaptureStderr();
+        auto image = ReadTGAStream(stream, "big.tga", c.limits);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("tga: big.tga: ") + c.warning + "\n");
+        const bool accepted = std::string(c.warning).rfind("refused", 0) != 0;
+        ASSERT_EQ(image != nullptr, accepted);
+        if (accepted) {
+            EXPECT_EQ(image->Pixels, std::vector<uint8_t>(size_t(c.width * c.height * c.bits / 8), 0));
+        }
     }
 }
 
@@ -179,7 +216,7 @@ TEST(TgaLoader, PictureByteSizeChecksOverflow) {
 //----------------------------------------------------------------------------------------------------------
 // Files
 
-TEST(TgaLoader, ReadsFilesAndGivesNothingForMissingOrTruncatedOnes) {
+TEST(TgaLoader, ReadsFilesAndGivesNothingForMissingTruncatedOrUnreadableOnes) {
     std::string pattern = (std::filesystem::temp_directory_path() / "vellum-tga-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const std::filesystem::path dir = pattern;
@@ -192,10 +229,24 @@ TEST(TgaLoader, ReadsFilesAndGivesNothingForMissingOrTruncatedOnes) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(ConvertTGA(*image).Pixels, (std::vector<uint8_t>{9, 8, 7, 6, 9, 8, 7, 6, 9, 8, 7, 6}));
 
-    EXPECT_EQ(ReadTGAFile((dir / "missing.tga").string()), nullptr);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(ReadTGAFile(truncated), nullptr);
-    EXPECT_THAT(testing::internal::GetCapturedStderr(),
-                HasSubstr("truncated.tga: refused, the header is shorter"));
+    EXPECT_EQ(ReadTGAFile((dir / "missing.tga").string()), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), ""); // the caller names the missing picture
+    struct Case {
+        std::string name;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {truncated, "refused, the header is shorter than 18 bytes"},
+        {dir.string(), "refused, it is a directory"},
+        // Reading there fails at once (nothing is mapped at address 0): a read error, not a short file.
+        {"/proc/self/mem", "refused, Stream read error in /proc/self/mem at byte 0: Input/output error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ReadTGAFile(c.name), nullptr);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "tga: " + c.name + ": " + c.warning + "\n");
+    }
     std::filesystem::remove_all(dir);
 }

@@ -40,8 +40,8 @@ bool SameModel(const TSyncDemo& a, const TSyncDemo& b) {
         for (size_t d = 0; d < dotsA.size(); ++d) {
             if (!SameNumber(dotsA[d].Time, dotsB[d].Time) || dotsA[d].Quantity != dotsB[d].Quantity)
                 return false;
-            for (size_t v = 0; v < dotsA[d].Values.size(); ++v) {
-                if (!SameNumber(dotsA[d].Values[v], dotsB[d].Values[v])) return false;
+            for (int32_t v = 0; v < dotsA[d].Quantity; ++v) {
+                if (!SameNumber(dotsA[d].GetValue(v), dotsB[d].GetValue(v))) return false;
             }
         }
     }
@@ -49,7 +49,7 @@ bool SameModel(const TSyncDemo& a, const TSyncDemo& b) {
         const TPart& pa = a.Parts[p];
         const TPart& pb = b.Parts[p];
         if (pa.Name != pb.Name || !SameNumber(pa.Start, pb.Start) || !SameNumber(pa.Stop, pb.Stop) ||
-            pa.ChannelNumbers != pb.ChannelNumbers) {
+            pa.ChannelCount != pb.ChannelCount || pa.GetChannelNumbers() != pb.GetChannelNumbers()) {
             return false;
         }
     }
@@ -60,7 +60,8 @@ void CheckModel(TSyncDemo& demo) {
     for (const TSyncChannel& channel : demo.Channels) {
         for (const TSyncDot& dot : channel.Dots) {
             if (dot.Quantity < 0 || dot.Quantity > TMp3SyncTokenizer::MaxQuantity ||
-                static_cast<size_t>(dot.Quantity) != dot.Values.size()) {
+                static_cast<size_t>(dot.Quantity) != dot.GetValues().size() ||
+                dot.HasValues() != (dot.Quantity > 0)) {
                 std::abort();
             }
         }
@@ -68,12 +69,11 @@ void CheckModel(TSyncDemo& demo) {
     // The driver's questions, asked the way it asks them, on every part and channel it could reach.
     for (size_t p = 0; p < demo.Parts.size(); ++p) {
         const TPart& part = demo.Parts[p];
-        if (part.ChannelCount < 0 || static_cast<size_t>(part.ChannelCount) != part.ChannelNumbers.size())
-            std::abort();
+        if (part.ChannelCount < 0 || part.ChannelCount > TMp3SyncTokenizer::MaxQuantity) std::abort();
         double middle = part.Start + (part.Stop - part.Start) / 2;
         if (!demo.IsPartActive(static_cast<int>(p), middle)) continue;
-        for (size_t slot = 0; slot < part.ChannelNumbers.size() && slot < 4; ++slot) {
-            int32_t number = part.ChannelNumbers[slot];
+        for (int32_t slot = 0; slot < part.ChannelCount && slot < 4; ++slot) {
+            int32_t number = part.GetChannelNumber(slot);
             if (number < 1 || static_cast<size_t>(number) > demo.Channels.size()) continue;
             TSyncDot* dot = nullptr;
             double from = part.Start;

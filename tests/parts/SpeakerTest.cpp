@@ -8,18 +8,23 @@
 #include "GeometryPartFixture.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 namespace {
 
-// A triangle facing the viewer around the origin, large enough to cover the centre of the view.
-void WriteModel() {
+// A triangle around the origin, large enough to cover the centre of the view, facing the viewer or turned
+// about the vertical axis by `turn` degrees.
+void WriteModel(double turn = 0.0) {
     TsgPrimitive model;
     model.SetFormat(PrimitiveFormat::Triangles | PrimitiveFormat::Position3 | PrimitiveFormat::Normal);
     model.SetVertexCount(3);
-    model.SetPosition(0, -100, -100, 0);
-    model.SetPosition(1, 100, -100, 0);
-    model.SetPosition(2, 0, 100, 0);
+    const float c = float(std::cos(turn * M_PI / 180.0)), s = float(std::sin(turn * M_PI / 180.0));
+    const float corners[3][2] = {{-100, -100}, {100, -100}, {0, 100}};
+    for (int i = 0; i < 3; ++i)
+        model.SetPosition(i, corners[i][0] * c, corners[i][1], -corners[i][0] * s);
     model.ComputeNormals();
     TFileStream file("gubbe.myformat", TFileMode::Create);
     model.SaveToStream(file, true);
@@ -29,13 +34,44 @@ void WriteModel() {
 
 using SpeakerTest = GeometryPartTest;
 
-TEST_F(SpeakerTest, MissingModelEndsTheProgramWithTheFileName) {
-    TBass part;
-    try {
-        part.Init(Context);
-        FAIL() << "no error";
-    } catch (const EDemoError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file gubbe.myformat");
+TEST_F(SpeakerTest, UnreadableModelEndsTheProgramNamingTheFile) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"missing", [] {}, "Cannot open file gubbe.myformat"},
+        {"a directory", [] { std::filesystem::create_directory("gubbe.myformat"); },
+         "Cannot open file gubbe.myformat"},
+        {"empty", [] { std::ofstream("gubbe.myformat", std::ios::binary); },
+         "Stream read error in gubbe.myformat: the file ends at byte 0"},
+        {"cut inside the counts",
+         [] {
+             WriteModel();
+             std::filesystem::resize_file("gubbe.myformat", 20);
+         },
+         "Stream read error in gubbe.myformat: the file ends at byte 20"},
+        {"negative vertex count",
+         [] {
+             WriteModel();
+             std::fstream file("gubbe.myformat", std::ios::binary | std::ios::in | std::ios::out);
+             file.seekp(20);
+             file.write("\xfb\xff\xff\xff", 4); // -5
+         },
+         "Invalid stored geometry (negative count) in gubbe.myformat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all("gubbe.myformat");
+        c.make();
+        TBass part;
+        try {
+            part.Init(Context);
+            ADD_FAILURE() << "no error";
+        } catch (const EDemoError& e) {
+            EXPECT_EQ(std::string(e.what()), c.error);
+        }
     }
 }
 
@@ -137,4 +173,32 @@ TEST_F(SpeakerTest, FirstPaintClearsToDarkGreyAndLaterPaintsDrawOver) {
         EXPECT_EQ(StencilAt(5, 5), 5);
     }
     EXPECT_EQ(PixelAt(400, 300)[2], 255); // the kept depth of 0.5 hides the model
+}
+
+TEST_F(SpeakerTest, LightShadesTheModelByHowFarItsFaceIsTurnedFromTheLight) {
+    // The default light shines along the view axis; with the global ambient of 0.2 and the white colour as
+    // material, a face at angle a to the light shows 0.2 + cos a. Unlit, or lit without the model's normals,
+    // every case would be full white, as a face turned straight to the light is.
+    const double swayTime = 50.0 * M_PI; // turns 45° about the vertical axis, 45 sin(0.85π)° about the other
+    const struct {
+        const char* what;
+        double turn, time, cosine;
+    } cases[] = {
+        {"turned 60° in the model, at rest", 60.0, 0.0, 0.5},
+        {"turned 80° in the model, at rest", 80.0, 0.0, std::cos(80.0 * M_PI / 180.0)},
+        {"facing the viewer, turned by the sway", 0.0, swayTime,
+         std::cos(M_PI / 4) * std::cos(45.0 * std::sin(0.017 * swayTime) * M_PI / 180.0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteModel(c.turn);
+        TBass part;
+        part.Init(Context);
+        FillBuffers(0, 0, 0, 1);
+        part.PaintFrame(true, 1.0f, c.time);
+        const auto centre = PixelAt(400, 300);
+        EXPECT_NEAR(centre[0], (0.2 + c.cosine) * 255, 2.0);
+        EXPECT_EQ(centre[1], centre[0]);
+        EXPECT_EQ(centre[2], centre[0]);
+    }
 }

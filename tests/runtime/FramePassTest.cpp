@@ -37,7 +37,8 @@ TSyncDot Dot(double time, std::vector<float> values) {
     TSyncDot dot;
     dot.SetQuantity(static_cast<int32_t>(values.size()));
     dot.Time = time;
-    dot.Values = std::move(values);
+    for (size_t i = 0; i < values.size(); ++i)
+        dot.SetValue(static_cast<int32_t>(i), values[i]);
     return dot;
 }
 
@@ -47,7 +48,8 @@ TPart ScriptPart(const std::string& name, double start, double stop, std::vector
     part.Start = start;
     part.Stop = stop;
     part.SetChannelCount(static_cast<int32_t>(channels.size()));
-    part.ChannelNumbers = std::move(channels);
+    for (size_t i = 0; i < channels.size(); ++i)
+        part.SetChannelNumber(static_cast<int32_t>(i), channels[i]);
     return part;
 }
 

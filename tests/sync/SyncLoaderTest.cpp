@@ -175,7 +175,7 @@ TEST(TMp3SyncTokenizer, LoadsScripts) {
     }
 }
 
-TEST(TMp3SyncTokenizer, ReadsFilesAndFailsOnMissingOnes) {
+TEST(TMp3SyncTokenizer, ReadsFilesAndFailsOnUnreadableOnes) {
     // Every script of the table in one file, so that the file is read exactly as a stream is.
     std::string script;
     for (const TLoadCase& c : LoadCases())
@@ -189,11 +189,23 @@ TEST(TMp3SyncTokenizer, ReadsFilesAndFailsOnMissingOnes) {
     EXPECT_EQ(Dump(loader.GetDemo()), Load(script));
     std::remove(path.c_str());
 
-    try {
-        TMp3SyncTokenizer missing(path);
-        FAIL() << "loaded a missing file";
-    } catch (const EDemoError& error) {
-        EXPECT_STREQ(error.what(), ("Cannot open file " + path).c_str());
+    // A file that cannot be read ends the program instead of loading as an empty script: missing, a
+    // directory (which opens but has no bytes), or one whose reading fails (nothing is mapped at address 0).
+    const std::string directory = ::testing::TempDir();
+    const struct {
+        std::string name, error;
+    } unreadable[] = {
+        {path, "Cannot open file " + path},
+        {directory, "Cannot open file " + directory},
+        {"/proc/self/mem", "Stream read error in /proc/self/mem at byte 0: Input/output error"},
+    };
+    for (const auto& c : unreadable) {
+        try {
+            TMp3SyncTokenizer loader(c.name);
+            ADD_FAILURE() << "loaded " << c.name;
+        } catch (const EDemoError& error) {
+            EXPECT_EQ(std::string(error.what()), c.error);
+        }
     }
 }
 

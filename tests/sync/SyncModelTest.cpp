@@ -100,20 +100,32 @@ TEST(TSyncDemo, FindDotLeavesTheDotAloneOnAMissAndChecksTheChannel) {
 
 TEST(TSyncDemo, CountsResizeTheirArraysKeepingEntries) {
     TSyncDot dot;
-    dot.SetQuantity(2);
-    dot.Values[0] = 5;
     dot.SetQuantity(3);
-    EXPECT_EQ(dot.Values, (std::vector<float>{5, 0, 0}));
+    dot.SetValue(0, 5);
+    dot.SetValue(2, 6);
+    dot.SetValue(3, 9); // outside the count: ignored
+    dot.SetQuantity(2); // drops the third value
+    dot.SetQuantity(4);
+    EXPECT_EQ(dot.GetValues(), (std::vector<float>{5, 0, 0, 0}));
+    EXPECT_TRUE(dot.HasValues());
+    EXPECT_EQ(dot.FirstValue(), 5);
+    EXPECT_EQ(dot.GetValue(4), 0);
     dot.SetQuantity(-4);
     EXPECT_EQ(dot.Quantity, 0);
-    EXPECT_TRUE(dot.Values.empty());
+    EXPECT_TRUE(dot.GetValues().empty());
+    EXPECT_FALSE(dot.HasValues());
+    EXPECT_EQ(dot.FirstValue(), 0);
 
     TPart part;
-    part.SetChannelCount(1);
-    part.ChannelNumbers[0] = 7;
     part.SetChannelCount(2);
-    EXPECT_EQ(part.ChannelNumbers, (std::vector<int32_t>{7, 0}));
+    part.SetChannelNumber(0, 7);
+    part.SetChannelNumber(1, 8);
+    part.SetChannelNumber(-1, 9); // outside the count: ignored
+    part.SetChannelCount(1);
+    part.SetChannelCount(3);
+    EXPECT_EQ(part.GetChannelNumbers(), (std::vector<int32_t>{7, 0, 0}));
+    EXPECT_EQ(part.GetChannelNumber(0), 7);
     part.SetChannelCount(-1);
     EXPECT_EQ(part.ChannelCount, 0);
-    EXPECT_TRUE(part.ChannelNumbers.empty());
+    EXPECT_TRUE(part.GetChannelNumbers().empty());
 }

@@ -58,7 +58,7 @@ void DumpSyncDemo(const TSyncDemo& demo, std::ostream& out) {
             out << "{\"time\":";
             WriteNumber(out, dot.Time);
             out << ",\"values\":";
-            WriteList(out, dot.Values, [&](float value) { WriteNumber(out, value); });
+            WriteList(out, dot.GetValues(), [&](float value) { WriteNumber(out, value); });
             out << '}';
         });
         out << '}';
@@ -72,7 +72,7 @@ void DumpSyncDemo(const TSyncDemo& demo, std::ostream& out) {
         out << ",\"stop\":";
         WriteNumber(out, part.Stop);
         out << ",\"channels\":";
-        WriteList(out, part.ChannelNumbers, [&](int32_t number) { out << number; });
+        WriteList(out, part.GetChannelNumbers(), [&](int32_t number) { out << number; });
         out << '}';
     });
     out << "}\n";

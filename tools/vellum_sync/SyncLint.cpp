@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -58,7 +59,10 @@ public:
             }
         } else if (how == TSyncBlockEnd::EndOfFile) {
             if (!top) {
-                Report(openLine, false, std::string(keyword) + " block is still open at the end of the file");
+                // Whatever follows its "{" was read inside it: later parts or channels are lost in it.
+                Report(openLine, true,
+                       std::string(keyword) + " block is still open at the end of the file; the rest of the "
+                                              "file is read inside it");
             } else if (depth > 0) {
                 Report(endLine, false, std::to_string(depth) + " \"{\" at top level never closed");
             }
@@ -84,7 +88,9 @@ public:
                    std::to_string(count) + "; the entry is ignored");
     }
     void QuantityLimited(int line, double requested, int32_t stored) override {
-        Report(line, true,
+        // Cut to the largest count, the dot or part still runs; entries beyond it are reported on their own.
+        const bool cut = stored == TMp3SyncTokenizer::MaxQuantity;
+        Report(line, !cut,
                "*QUANTITY " + Number(requested) + " is outside 0.." +
                    std::to_string(TMp3SyncTokenizer::MaxQuantity) + "; " + std::to_string(stored) +
                    " is used");
@@ -108,14 +114,17 @@ public:
     }
 
     void CheckModel(const TSyncDemo& demo) {
+        if (demo.Parts.empty()) Report(1, true, "the script defines no parts; the demo draws nothing");
         size_t channelCount = demo.Channels.size();
         for (size_t p = 0; p < demo.Parts.size(); ++p) {
             const TPart& part = demo.Parts[p];
             int line = PartLines[p];
             std::string label = "part \"" + part.Name + "\"";
+            const bool registered = !part.Name.empty() && IsRegistered(part.Name);
+            const bool runs = registered && part.Start < part.Stop;
             if (part.Name.empty()) {
                 Report(line, true, "part has no name; it never runs");
-            } else if (!IsRegistered(part.Name)) {
+            } else if (!registered) {
                 Report(line, true, label + " is not a registered demo part; it never runs");
             }
             if (part.Start >= part.Stop) {
@@ -123,11 +132,17 @@ public:
                        label + " window " + Number(part.Start) + ".." + Number(part.Stop) +
                            " is never active (start >= stop)");
             }
-            for (int32_t number : part.ChannelNumbers) {
-                if (number < 1 || static_cast<size_t>(number) > channelCount) {
-                    Report(line, true,
+            // Once per distinct number: a part may declare a thousand slots and set none of them.
+            std::set<int32_t> reported;
+            for (int32_t number : part.GetChannelNumbers()) {
+                if ((number < 1 || static_cast<size_t>(number) > channelCount) &&
+                    reported.insert(number).second) {
+                    // The driver looks the channel up only while the part runs.
+                    Report(line, runs,
                            label + " listens to channel " + std::to_string(number) + ", outside 1.." +
-                               std::to_string(channelCount) + "; the demo ends when the part is active");
+                               std::to_string(channelCount) +
+                               (runs ? "; the demo ends when the part is active"
+                                     : "; harmless while the part never runs"));
                 }
             }
         }

@@ -1,0 +1,130 @@
+// The memory a loaded sync script takes stays in step with the script's size, whatever counts it declares:
+// every allocation of this program is counted, and the peak while loading is held to a bound per byte.
+#include "platform/Stream.h"
+#include "sync/SyncLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <string>
+
+//----------------------------------------------------------------------------------------------------------
+// Counting allocator: each block carries its size in front of it, so a release knows what it gives back.
+
+namespace {
+
+std::atomic<size_t> Current{0};
+std::atomic<size_t> Peak{0};
+constexpr size_t Prefix = alignof(std::max_align_t);
+
+void* Allocate(size_t size) {
+    void* block = std::malloc(size + Prefix);
+    if (!block) throw std::bad_alloc();
+    *static_cast<size_t*>(block) = size;
+    const size_t now = Current.fetch_add(size) + size;
+    size_t peak = Peak.load();
+    while (now > peak && !Peak.compare_exchange_weak(peak, now)) {
+    }
+    return static_cast<char*>(block) + Prefix;
+}
+
+void Release(void* pointer) {
+    if (!pointer) return;
+    void* block = static_cast<char*>(pointer) - Prefix;
+    Current.fetch_sub(*static_cast<size_t*>(block));
+    std::free(block);
+}
+
+} // namespace
+
+void* operator new(size_t size) {
+    return Allocate(size);
+}
+void* operator new[](size_t size) {
+    return Allocate(size);
+}
+void operator delete(void* pointer) noexcept {
+    Release(pointer);
+}
+void operator delete[](void* pointer) noexcept {
+    Release(pointer);
+}
+void operator delete(void* pointer, size_t) noexcept {
+    Release(pointer);
+}
+void operator delete[](void* pointer, size_t) noexcept {
+    Release(pointer);
+}
+
+namespace {
+
+// Bytes allocated at the peak of `work`, above what was allocated before it.
+size_t PeakBytesOf(const std::function<void()>& work) {
+    const size_t before = Current.load();
+    Peak.store(before);
+    work();
+    return Peak.load() - before;
+}
+
+std::string Repeat(const std::string& head, const std::string& unit, const std::string& tail, size_t bytes) {
+    std::string script = head;
+    while (script.size() + tail.size() < bytes)
+        script += unit;
+    return script + tail;
+}
+
+} // namespace
+
+TEST(SyncScriptMemory, StaysWithinFortyBytesPerScriptByteAndSixteenMegabytes) {
+    constexpr size_t Size = 2 << 20;
+    const std::string channel = "*CHANNELS { *CHANNEL {\n", channelEnd = "} }\n";
+    const std::string parts = "*PARTS {\n", partsEnd = "}\n";
+    const struct {
+        const char* what;
+        std::string script;
+    } cases[] = {
+        {"dots declaring the most values",
+         Repeat(channel, "*DOT { *FRAME 1 *QUANTITY 1024 }\n", channelEnd, Size)},
+        {"dots setting their last value",
+         Repeat(channel, "*DOT{*QUANTITY 1024 *VALUE 1024 7}", channelEnd, Size)},
+        {"dots setting every value",
+         Repeat(channel, "*DOT{*QUANTITY 4 *VALUE 4 1 *VALUE 3 1 *VALUE 2 1 *VALUE 1 1}", channelEnd, Size)},
+        {"empty dots", Repeat(channel, "*DOT{}", channelEnd, Size)},
+        {"empty channels", Repeat("*CHANNELS{", "*CHANNEL{}", "}", Size)},
+        {"parts declaring the most channels",
+         Repeat(parts, "*PART{*CHANNELS{*QUANTITY 1024}}", partsEnd, Size)},
+        {"parts setting their last channel",
+         Repeat(parts, "*PART{*CHANNELS{*QUANTITY 1024 *CHANNEL 1024 3}}", partsEnd, Size)},
+        {"empty parts", Repeat(parts, "*PART{}", partsEnd, Size)},
+        {"a demo-like script",
+         Repeat(channel, "*DOT { *FRAME 1500 *QUANTITY 1 *VALUE 1 300 }\n",
+                "} }\n" + parts +
+                    "*PART { *NAME Back1 *START 0 *STOP 6000 *CHANNELS { *QUANTITY 1 *CHANNEL 1 1 } }\n" +
+                    partsEnd,
+                Size)},
+    };
+    const std::string path = ::testing::TempDir() + "vellum_sync_memory.nsk";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            TFileStream file(path, TFileMode::Create);
+            file.WriteBuffer(c.script.data(), c.script.size());
+        }
+        size_t channels = 0, dots = 0, parts = 0;
+        const size_t peak = PeakBytesOf([&] {
+            TMp3SyncTokenizer loader(path); // the demo's way: by file name
+            channels = loader.GetDemo().Channels.size();
+            for (const TSyncChannel& channel : loader.GetDemo().Channels)
+                dots += channel.Dots.size();
+            parts = loader.GetDemo().Parts.size();
+        });
+        EXPECT_GT(channels + dots + parts, 10000u); // the script was read
+        EXPECT_LE(peak, 40 * c.script.size() + (16u << 20))
+            << peak / c.script.size() << " bytes per script byte, " << dots << " dots, " << parts << " parts";
+    }
+    std::remove(path.c_str());
+}
