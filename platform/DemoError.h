@@ -12,8 +12,9 @@ public:
     static EDemoError CannotOpenFile(const std::string& fileName) {
         return EDemoError("Cannot open file " + fileName);
     }
-    static EDemoError CannotCreateFile(const std::string& fileName) {
-        return EDemoError("Cannot create file " + fileName);
+    // The reason, when known, follows the class library's text.
+    static EDemoError CannotCreateFile(const std::string& fileName, const std::string& why = {}) {
+        return EDemoError("Cannot create file " + fileName + (why.empty() ? "" : ": " + why));
     }
     static EDemoError ListIndexOutOfBounds(long long index) {
         return EDemoError("List index out of bounds (" + std::to_string(index) + ")");

@@ -29,7 +29,7 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : Name(fil
     File = std::fopen(fileName.c_str(), mode == TFileMode::OpenRead ? "rb" : "w+b");
     if (!File) {
         throw mode == TFileMode::OpenRead ? EDemoError::CannotOpenFile(fileName)
-                                          : EDemoError::CannotCreateFile(fileName);
+                                          : EDemoError::CannotCreateFile(fileName, std::strerror(errno));
     }
     // A directory opens for reading here, and only its first read fails.
     struct stat status {};
