@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -129,8 +130,15 @@ TEST_F(PluginHostTest, QuillPartsShareOneInitialisedInstance) {
 }
 
 // Only the entry points a host uses are reported: Quill2 never calls "dllinit", so a library without it
-// is no fault of Quill2's.
+// is no fault of Quill2's. A truncated library counts as a missing one.
 TEST_F(PluginHostTest, MissingLibraryOrEntryPointIsReportedOnceAndSkipped) {
+    const std::filesystem::path previous = std::filesystem::current_path();
+    char pattern[] = "/tmp/vellum-host-XXXXXX";
+    const std::filesystem::path scratch = mkdtemp(pattern);
+    std::filesystem::copy_file(ProgramDirectory() + "recplug.so", scratch / "cutplug.so");
+    std::filesystem::resize_file(scratch / "cutplug.so", 4096);
+    std::filesystem::current_path(scratch);
+
     struct Case {
         const char* library;
         THostFactory make;
@@ -170,6 +178,8 @@ TEST_F(PluginHostTest, MissingLibraryOrEntryPointIsReportedOnceAndSkipped) {
             EXPECT_EQ(log.calls[log.count - 1].value, 42.0f);
         }
     }
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(scratch);
 }
 
 // The real libraries, found by name in the run directory: every entry point resolves and each effect
