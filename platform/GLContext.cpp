@@ -53,6 +53,10 @@ bool SetSwapInterval(int interval) {
     return SDL_GL_SetSwapInterval(interval) == 0;
 }
 
+int GetSwapInterval() {
+    return SDL_GL_GetSwapInterval();
+}
+
 int GetWindowPixelFormat(TPlatformWindow& window) {
     return window.GetImpl().PixelFormat;
 }
