@@ -35,6 +35,12 @@ constexpr double kTrackBarUnit = 100000.0;
 int RoundToInt(double value) {
     return static_cast<int>(std::nearbyint(value));
 }
+
+// A run ended by SIGINT or SIGTERM reports it the shell's way (128 + signal number), after the shut-down.
+int ExitStatus(int status) {
+    const int signal = Application::TerminationSignal();
+    return signal != 0 ? 128 + signal : status;
+}
 } // namespace
 
 std::unique_ptr<TsgOpengl> CreateDemoDevice(TPlatformWindow& window) {
@@ -78,10 +84,10 @@ int TDemoDriver::Run() {
         std::fprintf(stderr, "vellum: %s\n", error.what());
         ShowMessageBox("vellum", error.what());
         ShutDown();
-        return 1;
+        return ExitStatus(1);
     }
     ShutDown();
-    return 0;
+    return ExitStatus(0);
 }
 
 void TDemoDriver::StartUp() {
