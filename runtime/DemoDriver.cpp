@@ -38,8 +38,8 @@ int RoundToInt(double value) {
 
 // A run ended by SIGINT or SIGTERM reports it the shell's way (128 + signal number), after the shut-down.
 int ExitStatus(int status) {
-    const int signal = Application::TerminationSignal();
-    return signal != 0 ? 128 + signal : status;
+    const int number = Application::TerminationSignal();
+    return number != 0 ? 128 + number : status;
 }
 } // namespace
 
