@@ -2,6 +2,7 @@
 #include "engine/Device.h"
 
 #include "engine/GLBinding.h"
+#include "platform/DemoError.h"
 #include "platform/GLContext.h"
 #include "platform/Stream.h"
 
@@ -48,8 +49,15 @@ TsgOpengl::~TsgOpengl() {
 }
 
 void TsgOpengl::Initialize(TPlatformWindow& window, const std::vector<uint8_t>& keys) {
+    Initialize(window, keys, kGluLibrary);
+}
+
+void TsgOpengl::Initialize(TPlatformWindow& window, const std::vector<uint8_t>& keys,
+                           const std::string& gluLibrary) {
     Window = &window;
-    LoadGLBinding();
+    // Without GLU the projection stays identity and mipmapped textures stay incomplete: nothing would look
+    // as it should, so the run ends here.
+    if (!LoadGLBinding(gluLibrary)) throw EDemoError(GLBindingError());
     PixelFormats.Enumerate();
     PixelFormats.SortByKeys(keys);
     const TsgPixelFormat* chosen = PixelFormats.GetFormat(0);

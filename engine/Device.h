@@ -37,10 +37,13 @@ public:
     TsgOpengl() = default;
     ~TsgOpengl() override;
 
-    // Chooses the format by the keys (last key most significant), sets it on the window, creates the context
-    // and makes it current. Reports nothing: without formats, or when the window refuses the format, the
-    // device stays without a context.
+    // Loads the GLU library by name, chooses the format by the keys (last key most significant), sets it on
+    // the window, creates the context and makes it current. A GLU library that cannot be loaded whole raises
+    // EDemoError naming it. Otherwise reports nothing: without formats, or when the window refuses the
+    // format, the device stays without a context.
     void Initialize(TPlatformWindow& window, const std::vector<uint8_t>& keys);
+    // The same with another GLU library file than the engine's own.
+    void Initialize(TPlatformWindow& window, const std::vector<uint8_t>& keys, const std::string& gluLibrary);
     void Activate() override;
     void Deactivate() override;
     // Swaps the buffers; with swap control the swap waits for the display refresh.

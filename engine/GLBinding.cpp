@@ -6,27 +6,45 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 
+const char* const kGluLibrary = "libGLU.so.1";
 TGLUFunctions Glu;
 TGLExtensions GLExtensions;
 
 namespace {
+
+// The last load attempt: callers ask once per frame, so the answer is kept.
+struct TGluLoad {
+    bool Tried = false;
+    std::string Library;
+    std::string Error; // empty after a complete load
+} LastGluLoad;
 
 template <typename F> bool Resolve(void* library, const char* name, F& entry) {
     entry = reinterpret_cast<F>(GetLibrarySymbol(library, name));
     return entry != nullptr;
 }
 
-bool LoadGlu() {
-    void* library = LoadSystemLibrary("libGLU.so.1");
-    if (!library) return false;
-    // Every entry is tried so that a partial library still gives what it has.
-    bool ok = Resolve(library, "gluScaleImage", Glu.ScaleImage);
-    ok = Resolve(library, "gluBuild2DMipmaps", Glu.Build2DMipmaps) && ok;
-    ok = Resolve(library, "gluPerspective", Glu.Perspective) && ok;
-    ok = Resolve(library, "gluLookAt", Glu.LookAt) && ok;
-    ok = Resolve(library, "gluOrtho2D", Glu.Ortho2D) && ok;
-    return ok;
+// Empty when every entry point resolved; otherwise what is missing. What did resolve is kept in Glu either
+// way, and nothing of Glu changes when the library is not there at all.
+std::string LoadGlu(const std::string& fileName) {
+    void* library = LoadSystemLibrary(fileName);
+    if (!library) return "Cannot load " + fileName + " (" + DynamicLibraryLastError() + ")";
+    std::string missing;
+    auto resolve = [&](const char* name, auto& target) {
+        std::remove_reference_t<decltype(target)> entry = nullptr;
+        if (Resolve(library, name, entry))
+            target = entry;
+        else
+            missing += missing.empty() ? name : std::string(", ") + name;
+    };
+    resolve("gluScaleImage", Glu.ScaleImage);
+    resolve("gluBuild2DMipmaps", Glu.Build2DMipmaps);
+    resolve("gluPerspective", Glu.Perspective);
+    resolve("gluLookAt", Glu.LookAt);
+    resolve("gluOrtho2D", Glu.Ortho2D);
+    return missing.empty() ? std::string() : fileName + " lacks " + missing;
 }
 
 bool Contains(const std::string& names, const char* name) {
@@ -53,9 +71,18 @@ std::string GLExtensionString() {
 
 } // namespace
 
-bool LoadGLBinding() {
-    static const bool loaded = LoadGlu();
-    return loaded;
+bool LoadGLBinding(const std::string& gluLibrary) {
+    if (!LastGluLoad.Tried || LastGluLoad.Library != gluLibrary) {
+        LastGluLoad.Error = LoadGlu(gluLibrary);
+        LastGluLoad.Library = gluLibrary;
+        LastGluLoad.Tried = true;
+    }
+    return LastGluLoad.Error.empty();
+}
+
+std::string GLBindingError() {
+    if (LastGluLoad.Error.empty()) return {};
+    return LastGluLoad.Error + "; the demo cannot draw without GLU";
 }
 
 void ReadGLExtensions() {

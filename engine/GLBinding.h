@@ -4,7 +4,12 @@
 
 #include <epoxy/gl.h>
 
-// GLU entry points the engine uses, resolved once from "libGLU.so.1".
+#include <string>
+
+// The GLU library the engine loads by name.
+extern const char* const kGluLibrary;
+
+// GLU entry points the engine uses, resolved once from kGluLibrary.
 struct TGLUFunctions {
     GLint (*ScaleImage)(GLenum format, GLint wIn, GLint hIn, GLenum typeIn, const void* dataIn, GLint wOut,
                         GLint hOut, GLenum typeOut, void* dataOut) = nullptr;
@@ -23,8 +28,11 @@ struct TGLExtensions {
 };
 extern TGLExtensions GLExtensions;
 
-// Loads GLU once (later calls return the first result); true when every entry point resolved.
-bool LoadGLBinding();
+// Loads GLU (a repeated call for the same library returns the first result); true when every entry point
+// resolved. On false, GLBindingError() names the library and what is missing.
+bool LoadGLBinding(const std::string& gluLibrary = kGluLibrary);
+// Why the last LoadGLBinding failed, as a message for the user; empty after a complete load.
+std::string GLBindingError();
 // Needs a current context: fills GLExtensions from the GL and window-system extension strings.
 void ReadGLExtensions();
 // The glActiveTextureARB entry point is usable in the current context.

@@ -8,14 +8,14 @@
 
 #include <cstdio>
 
-TPluginHost::TPluginHost(const std::string& libraryName, const char* paintEntryName) {
+TPluginHost::TPluginHost(const std::string& libraryName, const char* paintEntryName, bool usesInit) {
     LibraryHandle = LoadDynamicLibrary(libraryName);
     if (!LibraryHandle) {
         std::fprintf(stderr, "plugin: cannot load %s: %s\n", libraryName.c_str(),
                      DynamicLibraryLastError().c_str());
         return;
     }
-    InitEntry = reinterpret_cast<TInitEntry>(Resolve(libraryName, "dllinit"));
+    if (usesInit) InitEntry = reinterpret_cast<TInitEntry>(Resolve(libraryName, "dllinit"));
     SignalEntry = reinterpret_cast<TSignalEntry>(Resolve(libraryName, "dllsignal"));
     PaintEntry = reinterpret_cast<TPaintEntry>(Resolve(libraryName, paintEntryName));
 }
@@ -43,7 +43,7 @@ void TPluginHost::CallPaint(bool first, float frameDelta, double time) {
 
 TVosk1::TVosk1() : TVosk1("fxPlug") {}
 
-TVosk1::TVosk1(const std::string& libraryName) : TPluginHost(libraryName, "dllpaintframe") {}
+TVosk1::TVosk1(const std::string& libraryName) : TPluginHost(libraryName, "dllpaintframe", true) {}
 
 void TVosk1::Init(TDemoContext& context) {
     TDemoPartClass::Init(context);
@@ -60,7 +60,7 @@ void TVosk1::PaintFrame(bool first, float frameDelta, double time) {
 
 TQuill1::TQuill1() : TQuill1("vellum") {}
 
-TQuill1::TQuill1(const std::string& libraryName) : TPluginHost(libraryName, "dllpaintframe") {}
+TQuill1::TQuill1(const std::string& libraryName) : TPluginHost(libraryName, "dllpaintframe", true) {}
 
 void TQuill1::Init(TDemoContext& context) {
     TDemoPartClass::Init(context);
@@ -75,7 +75,7 @@ void TQuill1::PaintFrame(bool first, float frameDelta, double time) {
 
 TQuill2::TQuill2() : TQuill2("vellum") {}
 
-TQuill2::TQuill2(const std::string& libraryName) : TPluginHost(libraryName, "dllpaintripping") {}
+TQuill2::TQuill2(const std::string& libraryName) : TPluginHost(libraryName, "dllpaintripping", false) {}
 
 void TQuill2::PaintFrame(bool first, float frameDelta, double time) {
     TDemoPartClass::PaintFrame(first, frameDelta, time);

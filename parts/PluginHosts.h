@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-// Binds a library's entry points by name. A library that cannot be loaded or a missing entry point is
-// reported once, at construction, and the calls that need it are skipped.
+// Binds a library's entry points by name. A library that cannot be loaded or a missing entry point that the
+// host uses is reported once, at construction, and the calls that need it are skipped.
 class TPluginHost : public TDemoPartClass {
 public:
     using TInitEntry = void (*)();
@@ -23,7 +23,8 @@ public:
     TPaintEntry PaintEntry = nullptr;
 
 protected:
-    TPluginHost(const std::string& libraryName, const char* paintEntryName);
+    // A host whose Init does not call "dllinit" passes usesInit false: it neither resolves nor reports it.
+    TPluginHost(const std::string& libraryName, const char* paintEntryName, bool usesInit);
 
     void CallInit();
     // The library's clear-on-first flag: -1 (all bits set) for the first part of the frame, else 0.

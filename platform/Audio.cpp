@@ -208,12 +208,24 @@ namespace {
 
 class TPlayedStream;
 
+// Where a playing stream's position comes from.
+enum class TPositionSource {
+    // Nothing is heard (no device, or SDL's dummy driver): the monotonic clock. The dummy driver paces its
+    // callbacks with plain sleeps and loses every late wake-up for good, so on a busy machine what it is
+    // handed falls behind real time.
+    Clock,
+    // A driver that paces itself with sleeps but keeps what it is handed (disk): the monotonic clock, never
+    // ahead of what was handed over.
+    HandedClock,
+    // A real device: what it has played, timed from its callbacks.
+    Device,
+};
+
 struct TOutput {
     SDL_AudioDeviceID Device = 0;
-    bool Silent = true; // no device: streams advance on the monotonic clock
+    TPositionSource Source = TPositionSource::Clock;
     bool Started = false;
-    int64_t StartedAt = 0;    // monotonic time of the last Start
-    bool TimerDriven = false; // the driver paces itself with sleeps (dummy, disk): no hardware clock
+    int64_t StartedAt = 0; // monotonic time of the last Start
     int BufferFrames = 0;
     int LatencyFrames = 0; // frames the device holds after a callback has handed them over
     std::atomic<int> Volume{100};
@@ -310,11 +322,11 @@ private:
         if (!running) {
             frame = LastReported;
             LastReadNs = NowNs();
-        } else if (Output.Silent) {
-            // Nothing plays: the music advances on the monotonic clock, never ahead of the decoder.
+        } else if (Output.Source == TPositionSource::Clock) {
+            // Nothing is heard: the music advances on the monotonic clock, never ahead of the decoder.
             frame = RealTimeFrame(Music->IsFinished() ? Limit()
                                                       : static_cast<int64_t>(Music->GetDecodedFrames()));
-        } else if (Output.TimerDriven) {
+        } else if (Output.Source == TPositionSource::HandedClock) {
             // Such drivers wake up a little early or late; the monotonic clock is the better measure of
             // what has been "heard", as long as it stays behind what was handed over.
             frame = RealTimeFrame(HandedFrame());
@@ -420,7 +432,7 @@ void AudioCallback(void*, Uint8* stream, int length) {
 } // namespace
 
 bool AudioDevice::Initialize() {
-    if (Output.Device || !Output.Silent) return true;
+    if (Output.Device) return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "audio: no output device (%s), playing silently\n", SDL_GetError());
         return false;
@@ -438,14 +450,15 @@ bool AudioDevice::Initialize() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    Output.Silent = false;
     Output.BufferFrames = obtained.samples;
-    // Timer-driven drivers "play" a buffer while waiting for the next callback; real devices hold one more.
     const char* driver = SDL_GetCurrentAudioDriver();
-    const bool timerDriven =
-        driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0);
-    Output.TimerDriven = timerDriven;
-    Output.LatencyFrames = timerDriven ? 0 : obtained.samples;
+    auto driverIs = [driver](const char* name) { return driver && std::strcmp(driver, name) == 0; };
+    Output.Source = driverIs("dummy")  ? TPositionSource::Clock
+                    : driverIs("disk") ? TPositionSource::HandedClock
+                                       : TPositionSource::Device;
+    // Drivers paced by sleeps "play" a buffer while waiting for the next callback; real devices hold one
+    // more.
+    Output.LatencyFrames = Output.Source == TPositionSource::Device ? obtained.samples : 0;
     return true;
 }
 
@@ -471,7 +484,7 @@ void AudioDevice::Free() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     Output.Device = 0;
-    Output.Silent = true;
+    Output.Source = TPositionSource::Clock;
     Output.Playing = nullptr;
 }
 

@@ -6,23 +6,43 @@
 
 namespace {
 
-TPlatformWindow* ModeWindow = nullptr;
-bool Applied = false;
+struct TDisplayModeState {
+    TPlatformWindow* Window = nullptr; // the window that goes full screen
+    bool Applied = false;
+};
+TDisplayModeState ModeState;
 
 SDL_Window* ModeSdlWindow() {
-    return ModeWindow ? ModeWindow->GetImpl().Window : nullptr;
+    return ModeState.Window ? ModeState.Window->GetImpl().Window : nullptr;
 }
 
 // 32 bits per pixel is reported by SDL as 24 bits of colour in 4 bytes.
-bool DepthMatches(Uint32 format, int bitsPerPixel) {
-    return static_cast<int>(SDL_BITSPERPIXEL(format)) == bitsPerPixel ||
-           static_cast<int>(SDL_BYTESPERPIXEL(format)) * 8 == bitsPerPixel;
+bool DepthMatches(const TDisplayModeOffer& offer, int bitsPerPixel) {
+    return offer.ColorBits == bitsPerPixel || offer.BytesPerPixel * 8 == bitsPerPixel;
+}
+
+TDisplayModeOffer OfferOf(const SDL_DisplayMode& mode) {
+    return {mode.w, mode.h, static_cast<int>(SDL_BITSPERPIXEL(mode.format)),
+            static_cast<int>(SDL_BYTESPERPIXEL(mode.format))};
 }
 
 } // namespace
 
+int ChooseDisplayMode(const std::vector<TDisplayModeOffer>& offers, const TDisplayModeOffer& current,
+                      const TPlatformDisplayMode& request) {
+    const int width = (request.Fields & DM_PELSWIDTH) ? request.Width : current.Width;
+    const int height = (request.Fields & DM_PELSHEIGHT) ? request.Height : current.Height;
+    const int bits = (request.Fields & DM_BITSPERPEL) ? request.BitsPerPixel : current.BytesPerPixel * 8;
+    for (size_t i = 0; i < offers.size(); ++i) {
+        const TDisplayModeOffer& offer = offers[i];
+        if (offer.Width == width && offer.Height == height && DepthMatches(offer, bits))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 void SetDisplayModeWindow(TPlatformWindow* window) {
-    ModeWindow = window;
+    ModeState.Window = window;
 }
 
 bool ApplyDisplayMode(const TPlatformDisplayMode& mode) {
@@ -31,26 +51,25 @@ bool ApplyDisplayMode(const TPlatformDisplayMode& mode) {
     const int display = SDL_GetWindowDisplayIndex(window);
     SDL_DisplayMode current;
     if (display < 0 || SDL_GetCurrentDisplayMode(display, &current) != 0) return false;
-    // Members that were not requested keep the current value.
-    const int width = (mode.Fields & DM_PELSWIDTH) ? mode.Width : current.w;
-    const int height = (mode.Fields & DM_PELSHEIGHT) ? mode.Height : current.h;
-    const int bits = (mode.Fields & DM_BITSPERPEL) ? mode.BitsPerPixel
-                                                   : static_cast<int>(SDL_BYTESPERPIXEL(current.format)) * 8;
+    std::vector<SDL_DisplayMode> modes;
+    std::vector<TDisplayModeOffer> offers;
     const int count = SDL_GetNumDisplayModes(display);
     for (int i = 0; i < count; ++i) {
         SDL_DisplayMode candidate;
         if (SDL_GetDisplayMode(display, i, &candidate) != 0) continue;
-        if (candidate.w != width || candidate.h != height || !DepthMatches(candidate.format, bits)) continue;
-        if (SDL_SetWindowDisplayMode(window, &candidate) != 0) return false;
-        if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0) return false;
-        Applied = true;
-        return true;
+        modes.push_back(candidate);
+        offers.push_back(OfferOf(candidate));
     }
-    return false;
+    const int chosen = ChooseDisplayMode(offers, OfferOf(current), mode);
+    if (chosen < 0) return false;
+    if (SDL_SetWindowDisplayMode(window, &modes[static_cast<size_t>(chosen)]) != 0) return false;
+    if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0) return false;
+    ModeState.Applied = true;
+    return true;
 }
 
 void RestoreDisplayMode() {
-    if (!Applied) return;
-    Applied = false;
+    if (!ModeState.Applied) return;
+    ModeState.Applied = false;
     if (SDL_Window* window = ModeSdlWindow()) SDL_SetWindowFullscreen(window, 0);
 }

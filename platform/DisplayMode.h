@@ -1,6 +1,8 @@
 // The temporary full-screen display-mode switch and its reversal.
 #pragma once
 
+#include <vector>
+
 // Which members of a requested mode are set; members whose flag is clear keep the current value.
 enum : unsigned {
     DM_BITSPERPEL = 0x00040000,
@@ -14,6 +16,20 @@ struct TPlatformDisplayMode {
     int Width = 0;
     int Height = 0;
 };
+
+// One mode a display offers: its size and how its pixels are stored.
+struct TDisplayModeOffer {
+    int Width = 0;
+    int Height = 0;
+    int ColorBits = 0;     // bits of colour per pixel: 24 for 8-bit red, green and blue in 4 bytes
+    int BytesPerPixel = 0; // storage per pixel
+};
+
+// The index in `offers` of the first mode with exactly the requested width and height and a matching depth
+// (32 bits per pixel matches 24 bits of colour stored in 4 bytes); members the request leaves out are those
+// of `current`, so a request of nothing picks the current mode back. -1 when no offer matches.
+int ChooseDisplayMode(const std::vector<TDisplayModeOffer>& offers, const TDisplayModeOffer& current,
+                      const TPlatformDisplayMode& request);
 
 // The window that goes full screen when a mode is applied (the demo's main window); nullptr clears it.
 // Clear it before that window is destroyed.

@@ -2,6 +2,8 @@
 // beside the program first, then in the working directory.
 #include "DynamicLibrary.h"
 
+#include "LibraryFile.h"
+
 #include <dirent.h>
 #include <dlfcn.h>
 #include <limits.h>
@@ -46,6 +48,12 @@ void* LoadDynamicLibrary(const std::string& name) {
     if (path.empty()) path = FindIgnoringCase("./", fileName);
     if (path.empty()) {
         LastError = fileName + " not found beside the program or in the working directory";
+        return nullptr;
+    }
+    // A damaged file counts as a missing one: mapping it could end the process without a word.
+    const std::string damage = CheckLibraryFile(path);
+    if (!damage.empty()) {
+        LastError = path + " " + damage;
         return nullptr;
     }
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

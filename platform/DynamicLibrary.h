@@ -4,7 +4,8 @@
 #include <string>
 
 // Loads "<name>.so", looked up beside the program and then in the working directory, matching the file
-// name without regard to letter case. Returns nullptr when it cannot be loaded; LastError says why.
+// name without regard to letter case. A file that is not a sound shared library for this machine is not
+// handed to the loader. Returns nullptr when it cannot be loaded; LastError says why (naming the file).
 void* LoadDynamicLibrary(const std::string& name);
 // Loads a library by its exact file name through the system's search path (for system libraries).
 void* LoadSystemLibrary(const std::string& fileName);

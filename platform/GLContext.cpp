@@ -4,6 +4,8 @@
 
 #include "WindowImpl.h"
 
+#include <epoxy/gl.h>
+
 #include <cstdio>
 
 bool SetWindowPixelFormat(TPlatformWindow& window, const TPlatformPixelFormat& format) {
@@ -46,11 +48,21 @@ void DeleteGLContext(TGLContextHandle context) {
 }
 
 void SwapWindowBuffers(TPlatformWindow& window) {
-    if (window.GetImpl().Window) SDL_GL_SwapWindow(window.GetImpl().Window);
+    SDL_Window* sdl = window.GetImpl().Window;
+    if (!sdl) return;
+    SDL_GL_SwapWindow(sdl);
+    // An offscreen window is a pbuffer, whose swap does nothing, not even flush: without a flush the
+    // renderer queues every frame's commands until the context is deleted (memory grows by the frame and
+    // the deletion then runs them all).
+    if (VideoIsOffscreen()) glFlush();
 }
 
 bool SetSwapInterval(int interval) {
     return SDL_GL_SetSwapInterval(interval) == 0;
+}
+
+int GetSwapInterval() {
+    return SDL_GL_GetSwapInterval();
 }
 
 int GetWindowPixelFormat(TPlatformWindow& window) {

@@ -36,5 +36,7 @@ void SwapWindowBuffers(TPlatformWindow& window);
 // The window system's extension names ("GLX_EXT_swap_control ..."), for the engine's extension flags.
 std::string WindowSystemExtensions();
 bool SetSwapInterval(int interval);
+// The current context's swap interval: 1 when swaps wait for the display refresh, 0 when they do not.
+int GetSwapInterval();
 // Identifies the pixel format of the window's current surface (0 when none was set).
 int GetWindowPixelFormat(TPlatformWindow& window);

@@ -6,16 +6,37 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
 namespace {
-std::vector<TPlatformWindow*> AllWindows;
-std::atomic<bool> TerminateRequested{false};
-bool VideoReady = false;
 
-void OnSignal(int) {
-    TerminateRequested = true;
+enum class TVideoState { NotTried, Ready, NoDisplay };
+
+struct TApplicationState {
+    std::vector<TPlatformWindow*> AllWindows;
+    std::atomic<bool> TerminateRequested{false};
+    std::atomic<int> TerminationSignal{0}; // the first SIGINT or SIGTERM, 0 before one arrives
+    TVideoState Video = TVideoState::NotTried;
+    std::string VideoError;
+    bool Offscreen = false; // windows draw into pbuffers, not onto a display
+    bool NoDisplayReported = false;
+};
+TApplicationState App;
+
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
+
+void OnSignal(int number) {
+    int none = 0;
+    App.TerminationSignal.compare_exchange_strong(none, number);
+    App.TerminateRequested = true;
+}
+
+bool IsSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
 }
 
 // Windows virtual-key codes for the SDL keys the demo's handlers can see.
@@ -47,7 +68,7 @@ int VirtualKeyOf(SDL_Keycode key) {
 } // namespace
 
 TPlatformWindow* FindPlatformWindow(Uint32 windowId) {
-    for (TPlatformWindow* window : AllWindows) {
+    for (TPlatformWindow* window : App.AllWindows) {
         SDL_Window* sdl = window->GetImpl().Window;
         if (sdl && SDL_GetWindowID(sdl) == windowId) return window;
     }
@@ -79,12 +100,18 @@ TPlatformWindow::TPlatformWindow(const std::string& caption, int width, int heig
     Self->Caption = caption;
     Self->Width = width;
     Self->Height = height;
-    if (Application::InitializeVideo()) Self->Create();
-    AllWindows.push_back(this);
+    if (Application::InitializeVideo()) {
+        Self->Create();
+    } else if (!App.NoDisplayReported) {
+        App.NoDisplayReported = true;
+        std::fprintf(stderr, "window: %s\n", App.VideoError.c_str());
+    }
+    App.AllWindows.push_back(this);
 }
 
 TPlatformWindow::~TPlatformWindow() {
-    AllWindows.erase(std::remove(AllWindows.begin(), AllWindows.end(), this), AllWindows.end());
+    App.AllWindows.erase(std::remove(App.AllWindows.begin(), App.AllWindows.end(), this),
+                         App.AllWindows.end());
     Self->Destroy();
 }
 
@@ -128,19 +155,52 @@ void TPlatformWindow::GetClientSize(int& width, int& height) const {
 // Application
 
 bool Application::InitializeVideo() {
-    if (VideoReady) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "window: no display: %s\n", SDL_GetError());
+    if (App.Video != TVideoState::NotTried) return App.Video == TVideoState::Ready;
+    App.Video = TVideoState::NoDisplay;
+    // Left to itself SDL falls back to drawing offscreen when it finds no display: the demo would run unseen,
+    // with nothing to press Escape. Offscreen video only when it was asked for by name.
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool driverAsked = asked && *asked;
+    if (!driverAsked && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) {
+        App.VideoError = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
         return false;
     }
+    // The application handles SIGINT and SIGTERM itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        App.VideoError = std::string("no display: ") + SDL_GetError();
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool headless =
+        driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (headless && !driverAsked) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        std::string where;
+        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+            if (!IsSet(variable)) continue;
+            where += (where.empty() ? "" : ", ") + std::string(variable) + "=" + std::getenv(variable);
+        }
+        App.VideoError = "no display (none could be opened at " + where + ")";
+        return false;
+    }
+    App.Offscreen = headless;
     // Defaults for windows whose pixel format is never chosen (tests, tools): true colour, depth, stencil.
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    VideoReady = true;
+    App.Video = TVideoState::Ready;
     return true;
+}
+
+const std::string& Application::VideoError() {
+    return App.VideoError;
+}
+
+bool VideoIsOffscreen() {
+    return App.Offscreen;
 }
 
 void Application::UseOffscreenVideo() {
@@ -148,19 +208,19 @@ void Application::UseOffscreenVideo() {
 }
 
 void Application::ProcessMessages() {
-    if (!VideoReady) return;
+    if (App.Video != TVideoState::Ready) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
         case SDL_QUIT:
-            TerminateRequested = true;
+            App.TerminateRequested = true;
             break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) TerminateRequested = true;
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) App.TerminateRequested = true;
             break;
         case SDL_KEYDOWN: {
             TPlatformWindow* window = FindPlatformWindow(event.key.windowID);
-            if (!window && !AllWindows.empty()) window = AllWindows.front();
+            if (!window && !App.AllWindows.empty()) window = App.AllWindows.front();
             int key = VirtualKeyOf(event.key.keysym.sym);
             if (window && key && window->OnKeyDown) window->OnKeyDown(key);
             break;
@@ -172,20 +232,29 @@ void Application::ProcessMessages() {
 }
 
 void Application::Terminate() {
-    TerminateRequested = true;
+    App.TerminateRequested = true;
 }
 
 bool Application::Terminated() {
-    return TerminateRequested;
+    return App.TerminateRequested;
 }
 
 void Application::InstallSignalHandlers() {
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+int Application::TerminationSignal() {
+    return App.TerminationSignal;
 }
 
 void Application::ShowCursor(bool visible) {
-    if (VideoReady) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    if (App.Video == TVideoState::Ready) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void PlatformSleep(unsigned milliseconds) {

@@ -44,8 +44,11 @@ private:
 
 // The application object's share: one message pump for every window, and the termination request.
 namespace Application {
-// Brings up the windowing system once; false (and a line on stderr) when there is no display.
+// Brings up the windowing system once; false when there is no display, VideoError() saying why. A video
+// driver asked for by name (UseOffscreenVideo, SDL_VIDEODRIVER) is taken as it is; otherwise falling back
+// to drawing offscreen counts as no display.
 bool InitializeVideo();
+const std::string& VideoError();
 // Before InitializeVideo: windows get offscreen surfaces (no display needed), for tools and tests.
 void UseOffscreenVideo();
 // Processes every pending window-system event; key presses reach the windows' OnKeyDown, closing a window
@@ -55,6 +58,8 @@ void Terminate();
 bool Terminated();
 // SIGINT and SIGTERM request termination instead of killing the process.
 void InstallSignalHandlers();
+// The first SIGINT or SIGTERM that requested termination; 0 when none has.
+int TerminationSignal();
 // Hides or shows the mouse cursor over the demo's windows.
 void ShowCursor(bool visible);
 } // namespace Application

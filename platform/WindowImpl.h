@@ -20,3 +20,6 @@ struct TPlatformWindow::Impl {
 
 // The platform window an SDL window id belongs to, for routing events; nullptr when none.
 TPlatformWindow* FindPlatformWindow(Uint32 windowId);
+
+// True when windows draw into offscreen surfaces (pbuffers) rather than onto a display.
+bool VideoIsOffscreen();

@@ -32,6 +32,12 @@ namespace {
 int RoundToInt(double value) {
     return static_cast<int>(std::nearbyint(value));
 }
+
+// A run ended by SIGINT or SIGTERM reports it the shell's way (128 + signal number), after the shut-down.
+int ExitStatus(int status) {
+    const int number = Application::TerminationSignal();
+    return number != 0 ? 128 + number : status;
+}
 } // namespace
 
 std::unique_ptr<TsgOpengl> CreateDemoDevice(TPlatformWindow& window) {
@@ -75,10 +81,10 @@ int TDemoDriver::Run() {
         std::fprintf(stderr, "vellum: %s\n", error.what());
         ShowMessageBox("vellum", error.what());
         ShutDown();
-        return 1;
+        return ExitStatus(1);
     }
     ShutDown();
-    return 0;
+    return ExitStatus(0);
 }
 
 void TDemoDriver::StartUp() {

@@ -65,9 +65,45 @@ wait_exit() {
 
 case $scenario in
 escape)
+  # Xvfb offers only its screen's mode, so the demo's 800 x 600 is added for the run. A mode a client creates
+  # lives as long as that client's connection: the client holds it until this script ends and closes fd 3.
+  exec 3> >(python3 -c '
+import ctypes, ctypes.util, sys
+x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+xrr = ctypes.CDLL(ctypes.util.find_library("Xrandr"))
+class ModeInfo(ctypes.Structure):
+    _fields_ = [("id", ctypes.c_ulong), ("width", ctypes.c_uint), ("height", ctypes.c_uint),
+                ("dotClock", ctypes.c_ulong)] + [(n, ctypes.c_uint) for n in
+                ("hSyncStart", "hSyncEnd", "hTotal", "hSkew", "vSyncStart", "vSyncEnd", "vTotal")] + [
+                ("name", ctypes.c_char_p), ("nameLength", ctypes.c_uint), ("modeFlags", ctypes.c_ulong)]
+class Resources(ctypes.Structure):
+    _fields_ = [("timestamp", ctypes.c_ulong), ("configTimestamp", ctypes.c_ulong),
+                ("ncrtc", ctypes.c_int), ("crtcs", ctypes.POINTER(ctypes.c_ulong)),
+                ("noutput", ctypes.c_int), ("outputs", ctypes.POINTER(ctypes.c_ulong))]
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+xrr.XRRGetScreenResources.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+xrr.XRRGetScreenResources.restype = ctypes.POINTER(Resources)
+xrr.XRRCreateMode.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ModeInfo)]
+xrr.XRRCreateMode.restype = ctypes.c_ulong
+xrr.XRRAddOutputMode.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong]
+display = x11.XOpenDisplay(None)
+root = x11.XDefaultRootWindow(display)
+output = xrr.XRRGetScreenResources(display, root).contents.outputs[0]
+mode = ModeInfo(0, 800, 600, 38250000, 832, 912, 1024, 0, 603, 607, 624, b"800x600", 7, 0)
+xrr.XRRAddOutputMode(display, output, xrr.XRRCreateMode(display, root, ctypes.byref(mode)))
+x11.XSync(display, 0)
+print("ready", flush=True)
+sys.stdin.read()
+' >holder.txt 2>&1)
+  for _ in $(seq 50); do grep -q ready holder.txt && break; sleep 0.1; done
+  xrandr | grep -q '^ *800x600 ' || { cat holder.txt >&2; fail "could not offer 800 x 600 besides $(mode)"; }
   before=$(mode)
   start
   sleep 0.5
+  [ "$(mode)" = "current 800 x 600" ] || fail "display mode not switched: $before -> $(mode)"
   xdotool windowactivate --sync "$window" key Escape 2>/dev/null || xdotool key Escape
   wait_exit 2
   [ "$code" -eq 0 ] || { cat err.txt >&2; fail "exit code $code after Escape"; }

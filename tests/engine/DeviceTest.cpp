@@ -1,8 +1,11 @@
 // Tests of the OpenGL device on the real windowing system: the chosen pixel format is the one the context
-// gets, and a screenshot of a drawn frame is the expected BMP.
+// gets, swaps wait for the refresh, a screenshot of a drawn frame is the expected BMP, and a missing GLU
+// ends the initialisation.
 #include "engine/Device.h"
 #include "engine/GLBinding.h"
 #include "engine/GLError.h"
+#include "platform/DemoError.h"
+#include "platform/GLContext.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 
@@ -84,6 +87,45 @@ TEST(DeviceTest, ContextGetsTheChosenFormatFromTheRealEnumeration) {
     EXPECT_EQ(doubleBuffer == GL_TRUE, chosen.DoubleBuffer);
     EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), GL_TRUE);
     EXPECT_EQ(CheckGLError("DeviceTest"), 0);
+}
+
+TEST(DeviceTest, SwapsWaitForTheRefreshWhereSwapControlIsReported) {
+    TDeviceFixture fixture;
+    ASSERT_TRUE(fixture.device.HasContext());
+    if (!GLExtensions.SwapControl) GTEST_SKIP() << "this context reports no swap control";
+    EXPECT_EQ(GetSwapInterval(), 1);
+}
+
+// A GLU that is missing, or lacks what the engine calls, ends the run with a message naming the library;
+// the engine's own GLU stays whole.
+TEST(DeviceTest, GluThatCannotBeLoadedWholeEndsInitialisation) {
+    SetMessageReporter(StderrMessageReporter());
+    struct Case {
+        const char* library;
+        std::string message;
+    } cases[] = {
+        {"libGLU-absent.so.1", "Cannot load libGLU-absent.so.1 (libGLU-absent.so.1: "},
+        {"libm.so.6",
+         "libm.so.6 lacks gluScaleImage, gluBuild2DMipmaps, gluPerspective, gluLookAt, gluOrtho2D"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.library);
+        TPlatformWindow window{"vellum device test", 800, 600};
+        TsgOpengl device;
+        try {
+            device.Initialize(window, DriverKeys, c.library);
+            ADD_FAILURE() << "initialised without GLU";
+        } catch (const EDemoError& error) {
+            const std::string text = error.what();
+            EXPECT_EQ(text.rfind(c.message, 0), 0u) << text;
+            EXPECT_NE(text.find("the demo cannot draw without GLU"), std::string::npos) << text;
+        }
+        EXPECT_FALSE(device.HasContext());
+    }
+    EXPECT_TRUE(LoadGLBinding());
+    EXPECT_EQ(GLBindingError(), "");
+    EXPECT_NE(Glu.Perspective, nullptr);
+    EXPECT_NE(Glu.Build2DMipmaps, nullptr);
 }
 
 TEST(DeviceTest, ScreenshotIsABottomUpBmpOfTheFrame) {

@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -107,4 +109,42 @@ TEST(MusicStream, SeekPlaysTheSamplesAtThatByte) {
         ASSERT_GT(written.size(), first + 4096 * 2);
         EXPECT_EQ(BestLag(written.data() + first, source, seekFrame, 600, 4096), 0);
     }
+}
+
+// Once all volumes are at 0 (the driver's silence mark) every sample the device is handed is zero; up to that
+// point the music is heard. The disk driver's file is what the device was handed.
+TEST(MusicStream, OutputIsAllZerosAfterTheVolumeGoesToZero) {
+    TempDir dir;
+    const std::string output = dir.Path + "/out.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    const std::string mp3 = Encode(dir, "tone", MakeTone(44100, 440.0, 4.0), 44100, 1);
+    ASSERT_TRUE(AudioDevice::Initialize());
+    auto stream = AudioDevice::CreateStreamFile(mp3);
+    stream->Play();
+    AudioDevice::Start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const size_t mark = static_cast<size_t>(std::filesystem::file_size(output));
+    AudioDevice::SetGlobalVolume(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    AudioDevice::Stop();
+    AudioDevice::Free();
+    AudioDevice::SetGlobalVolume(100);
+
+    std::ifstream in(output, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // What the file showed at the mark may lag what was handed over by the writer's buffer, and one device
+    // buffer may have been mixed before the volume changed: 16 KiB (about 90 ms) covers both.
+    const size_t slack = 16384;
+    ASSERT_GT(mark, slack);
+    ASSERT_GT(bytes.size(), mark + slack + 8192) << "too little output after the mark to judge";
+    size_t heard = 0;
+    for (size_t i = mark - slack; i < mark; ++i)
+        heard += bytes[i] != 0;
+    EXPECT_GT(heard, slack / 2) << "the music was not heard before the mark";
+    size_t firstNonZero = bytes.size();
+    for (size_t i = mark + slack; i < bytes.size() && firstNonZero == bytes.size(); ++i)
+        if (bytes[i] != 0) firstNonZero = i;
+    EXPECT_EQ(firstNonZero, bytes.size()) << "sound " << (firstNonZero - mark) << " bytes after the mark of "
+                                          << mark << " (file " << bytes.size() << " bytes)";
 }

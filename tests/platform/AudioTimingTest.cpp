@@ -3,8 +3,34 @@
 
 #include "platform/Audio.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A position with clock readings taken just before and just after it: the instant it stands for lies
+// between them, however long the thread was held up around the call.
+struct TReading {
+    Clock::time_point Before, After;
+    uint32_t Position = 0;
+};
+
+TReading Read(const TMusicStream& stream) {
+    TReading reading;
+    reading.Before = Clock::now();
+    reading.Position = stream.GetPosition();
+    reading.After = Clock::now();
+    return reading;
+}
+
+double Seconds(Clock::duration span) {
+    return std::chrono::duration<double>(span).count();
+}
+
+} // namespace
 
 TEST(MusicStream, DummyOutputAdvancesInRealTimeSmoothlyAndMonotonically) {
     TempDir dir;
@@ -14,28 +40,24 @@ TEST(MusicStream, DummyOutputAdvancesInRealTimeSmoothlyAndMonotonically) {
     auto stream = AudioDevice::CreateStreamFile(mp3);
     AudioDevice::Start();
     stream->Play();
-    using Clock = std::chrono::steady_clock;
     std::this_thread::sleep_for(std::chrono::milliseconds(200)); // past the start-up stretch
-    const auto start = Clock::now();
-    const uint32_t startPosition = stream->GetPosition();
-    uint32_t previous = startPosition;
-    auto previousTime = start;
-    uint32_t worstPromptStep = 0; // largest step between reads that came within 1.5 ms of each other
-    while (Clock::now() - start < std::chrono::milliseconds(2000)) {
+    const TReading first = Read(*stream);
+    TReading previous = first;
+    double worstExcess = 0; // bytes by which a step outran the wall time that can have passed during it
+    while (previous.After - first.Before < std::chrono::milliseconds(2000)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const uint32_t position = stream->GetPosition();
-        const auto now = Clock::now();
-        ASSERT_GE(position, previous) << "position moved backwards";
-        if (now - previousTime < std::chrono::microseconds(1500)) {
-            worstPromptStep = std::max(worstPromptStep, position - previous);
-        }
-        previous = position;
-        previousTime = now;
+        const TReading now = Read(*stream);
+        ASSERT_GE(now.Position, previous.Position) << "position moved backwards";
+        const double allowed = Seconds(now.After - previous.Before) * 176400.0;
+        worstExcess = std::max(worstExcess, (now.Position - previous.Position) - allowed);
+        previous = now;
     }
-    const double seconds = std::chrono::duration<double>(previousTime - start).count();
-    const double rate = (previous - startPosition) / seconds;
-    EXPECT_NEAR(rate, 176400.0, 1764.0);
-    // Read every millisecond, the position moves in steps of at most 2 ms of music.
-    EXPECT_LE(worstPromptStep, 2 * 176.4);
+    // No step is more than the time between the readings: a jump of any size shows up, however the
+    // readings were delayed.
+    EXPECT_LE(worstExcess, 8.0) << "bytes beyond wall time in one step";
+    // Over two seconds the music runs at 176400 bytes a second within 1%, whichever bracket ends are taken.
+    const double advanced = previous.Position - first.Position;
+    EXPECT_GE(advanced / Seconds(previous.After - first.Before), 176400.0 - 1764.0);
+    EXPECT_LE(advanced / Seconds(previous.Before - first.After), 176400.0 + 1764.0);
     AudioDevice::Free();
 }

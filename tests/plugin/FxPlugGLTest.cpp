@@ -6,11 +6,43 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace {
+
+using TMatrix = std::array<std::array<double, 4>, 4>; // [row][column]
+
+TMatrix Identity() {
+    TMatrix m{};
+    for (int k = 0; k < 4; ++k)
+        m[k][k] = 1.0;
+    return m;
+}
+
+TMatrix operator*(const TMatrix& a, const TMatrix& b) {
+    TMatrix m{};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            for (int k = 0; k < 4; ++k)
+                m[r][c] += a[r][k] * b[k][c];
+    return m;
+}
+
+// A turn by `degrees` about the coordinate axis `axis` (0 = x, 1 = y, 2 = z), counter-clockwise seen
+// from the positive end of the axis.
+TMatrix Turn(double degrees, int axis) {
+    const double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+    const int i = (axis + 1) % 3, j = (axis + 2) % 3;
+    TMatrix m = Identity();
+    m[i][i] = c;
+    m[i][j] = -s;
+    m[j][i] = s;
+    m[j][j] = c;
+    return m;
+}
 
 class FxPlugGLTest : public ::testing::Test {
 protected:
@@ -154,6 +186,33 @@ TEST_F(FxPlugGLTest, PaintLeavesItsMatricesAndRestoresAttributes) {
     glGetFloatv(GL_MODELVIEW_MATRIX, actual);
     for (int k = 0; k < 16; ++k)
         EXPECT_NEAR(actual[k], modelview[k], 1e-5) << "model-view " << k;
+}
+
+// One second in (100 centiseconds) the frame has spun by 30 degrees about z, 50 about x and 20 about y; the
+// last tube's two turns about x follow. A signal after the paint is stamped with the paint's time.
+TEST_F(FxPlugGLTest, PaintAtOneSecondSpinsTheFrameAndStampsLaterSignals) {
+    dllinit();
+    dllpaintframe(0, 1.0f, 100.0);
+    EXPECT_EQ(time_ms, 1000.0f);
+
+    // The view: eye at -10 on y looking at the centre with z up.
+    TMatrix view{};
+    view[0] = {1, 0, 0, 0};
+    view[1] = {0, 0, 1, 0};
+    view[2] = {0, -1, 0, -10};
+    view[3] = {0, 0, 0, 1};
+    const TMatrix expected = view * Turn(30, 2) * Turn(50, 0) * Turn(20, 1) * Turn(90, 0) * Turn(180, 0);
+    GLfloat actual[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, actual);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(actual[c * 4 + r], expected[r][c], 1e-5) << "row " << r << " column " << c;
+
+    dllsignal(5.0f);
+    EXPECT_EQ(bulge_start, 1000.0f);
+    dllsignal(150.0f);
+    EXPECT_EQ(shift_start, 1000.0f);
+    EXPECT_EQ(shift_in, 1);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 /* A plug-in library for host tests: records the entry-point calls it receives (built twice, once
-   without "dllpaintripping" to stand for a library that lacks an entry point). */
+   without "dllinit" and "dllpaintripping" to stand for a library that lacks entry points). */
 #include "RecordingPlugin.h"
 
 #include <GL/gl.h>
@@ -23,9 +23,11 @@ RECORDING_EXPORT RecordedLog* recorded_calls(void) {
     return &recorded_log;
 }
 
+#ifndef RECORDING_HALF
 RECORDING_EXPORT void dllinit(void) {
     record(RECORDED_INIT, 0, 0.0f, 0.0);
 }
+#endif
 
 RECORDING_EXPORT void dllsignal(float value) {
     record(RECORDED_SIGNAL, 0, value, 0.0);
@@ -35,7 +37,7 @@ RECORDING_EXPORT void dllpaintframe(int32_t first, float frameDelta, double time
     record(RECORDED_PAINT, first, frameDelta, time);
 }
 
-#ifndef RECORDING_WITHOUT_RIPPING
+#ifndef RECORDING_HALF
 RECORDING_EXPORT void dllpaintripping(int32_t first, float frameDelta, double time) {
     record(RECORDED_RIPPING, first, frameDelta, time);
 }
