@@ -8,8 +8,12 @@
 #include <SDL2/SDL.h>
 #include <mpg123.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -44,7 +48,22 @@ struct TDecodedMusic::Impl {
     void Finish();
 };
 
+// Why a file cannot be music at all, in words a demo maker can act on; empty when it can be opened.
+std::string FileProblem(const std::string& fileName) {
+    struct stat status {};
+    if (stat(fileName.c_str(), &status) != 0) {
+        return errno == ENOENT ? "no such file" : std::string("cannot be read: ") + std::strerror(errno);
+    }
+    if (S_ISDIR(status.st_mode)) return "a directory, not a file";
+    if (!S_ISREG(status.st_mode)) return "not a regular file";
+    if (status.st_size == 0) return "the file is empty";
+    if (access(fileName.c_str(), R_OK) != 0) return std::string("cannot be read: ") + std::strerror(errno);
+    return {};
+}
+
 bool TDecodedMusic::Impl::Open() {
+    Error = FileProblem(FileName);
+    if (!Error.empty()) return false;
     static std::once_flag once;
     std::call_once(once, [] { mpg123_init(); });
     int error = MPG123_OK;
@@ -491,7 +510,8 @@ void AudioDevice::Free() {
 std::unique_ptr<TMusicStream> AudioDevice::CreateStreamFile(const std::string& fileName) {
     auto music = std::make_unique<TDecodedMusic>(fileName);
     if (!music->IsValid()) {
-        std::fprintf(stderr, "audio: %s: %s; no music\n", fileName.c_str(), music->GetError().c_str());
+        std::fprintf(stderr, "audio: %s: %s; playing silently on the demo's own clock\n", fileName.c_str(),
+                     music->GetError().c_str());
         return std::make_unique<TNoMusicStream>();
     }
     return std::make_unique<TPlayedStream>(std::move(music));
