@@ -1,7 +1,7 @@
 // The CPU cost of one fxplug paint: six 20 x 20 tube sweeps (rings, frames, normals), with a bulge running
 // so the section's slow path is taken; and the whole paint with its GL calls going nowhere (no context).
-#include "FxPlug.h"
-#include "Tube.h"
+#include "plugins/fxplug/FxPlug.h"
+#include "plugins/fxplug/Tube.h"
 
 #include <benchmark/benchmark.h>
 

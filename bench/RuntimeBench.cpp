@@ -1,8 +1,8 @@
 // Runtime benchmarks. Start-up is measured on the real program in the run directory, offscreen with
 // silent audio: from launch to the first presented frame (VELLUM_FRAMES=1 ends it right there).
+#include "contract/PartRegistry.h"
 #include "platform/Audio.h"
 #include "runtime/FramePass.h"
-#include "runtime/PartRegistry.h"
 #include "sync/SyncModel.h"
 
 #include <benchmark/benchmark.h>

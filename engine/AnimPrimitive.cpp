@@ -1,10 +1,10 @@
 // Key-frame interpolation of positions and normals, and the nested stored form of animated primitives.
-#include "AnimPrimitive.h"
+#include "engine/AnimPrimitive.h"
 
-#include "ChuncFormat.h"
+#include "engine/ChuncFormat.h"
 
-#include "../platform/DemoError.h"
-#include "../platform/Stream.h"
+#include "platform/DemoError.h"
+#include "platform/Stream.h"
 
 #include <algorithm>
 #include <string>

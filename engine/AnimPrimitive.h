@@ -1,7 +1,7 @@
 // A primitive whose vertices are interpolated between key frames, each frame itself a stored primitive.
 #pragma once
 
-#include "Primitive.h"
+#include "engine/Primitive.h"
 
 #include <memory>
 #include <vector>

@@ -1,8 +1,8 @@
 // Chunk writer and the little-endian word helpers shared by the stored geometry nodes.
-#include "ChuncFormat.h"
+#include "engine/ChuncFormat.h"
 
-#include "../platform/DemoError.h"
-#include "../platform/Stream.h"
+#include "platform/DemoError.h"
+#include "platform/Stream.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,12 +1,12 @@
 // Geometry node: layout from the format word, immediate and vertex-array drawing, flat normals, stored form.
-#include "Primitive.h"
+#include "engine/Primitive.h"
 
-#include "ChuncFormat.h"
-#include "GLBinding.h"
-#include "GLError.h"
+#include "engine/ChuncFormat.h"
+#include "engine/GLBinding.h"
+#include "engine/GLError.h"
 
-#include "../platform/DemoError.h"
-#include "../platform/Stream.h"
+#include "platform/DemoError.h"
+#include "platform/Stream.h"
 
 #include <algorithm>
 #include <cstring>

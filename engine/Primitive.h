@@ -2,7 +2,7 @@
 // from vertex arrays, with flat normals and a stored byte form (the model file format).
 #pragma once
 
-#include "Tree.h"
+#include "engine/Tree.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The TGA reader and converter. Files are outside input: every size is checked before it is used and no
 // access leaves the buffers it belongs to.
-#include "TGALoader.h"
+#include "engine/TGALoader.h"
 
-#include "../platform/DemoError.h"
-#include "../platform/Stream.h"
+#include "platform/DemoError.h"
+#include "platform/Stream.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,10 +1,10 @@
 // The texture map node: loading, scaling to a power-of-two texture, the one-time upload and binding.
-#include "Texmap.h"
+#include "engine/Texmap.h"
 
-#include "GLBinding.h"
-#include "GLError.h"
+#include "engine/GLBinding.h"
+#include "engine/GLError.h"
 
-#include "../platform/Stream.h"
+#include "platform/Stream.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,8 +2,8 @@
 // whenever the node acts.
 #pragma once
 
-#include "TGALoader.h"
-#include "Tree.h"
+#include "engine/TGALoader.h"
+#include "engine/Tree.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,12 +1,12 @@
 // Text canvas: the font texture, the glyph table of the font picture's cells, and line layout.
-#include "TextCanvas.h"
+#include "engine/TextCanvas.h"
 
-#include "GLBinding.h"
-#include "GLError.h"
-#include "Resources.h"
-#include "Texture.h"
+#include "engine/GLBinding.h"
+#include "engine/GLError.h"
+#include "engine/Resources.h"
+#include "engine/Texture.h"
 
-#include "../platform/Stream.h"
+#include "platform/Stream.h"
 
 #include <cmath>
 #include <cstdio>

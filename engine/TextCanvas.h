@@ -2,7 +2,7 @@
 // from the top-left corner downwards, scaled as a whole.
 #pragma once
 
-#include "ViewPort.h"
+#include "engine/ViewPort.h"
 
 #include <array>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The texture binding node: unit selection, the fixed order environment, coordinate generation, picture,
 // and switching texturing off again.
-#include "Texture.h"
+#include "engine/Texture.h"
 
-#include "GLBinding.h"
-#include "GLError.h"
+#include "engine/GLBinding.h"
+#include "engine/GLError.h"
 
 TsgTexmap* TsgTexture::GetTexmap() {
     if (!Texmap) Texmap = std::make_unique<TsgTexmap>(Tag);

@@ -2,10 +2,10 @@
 // coordinate generation and its picture, in that order; Restore switches texturing off again.
 #pragma once
 
-#include "Texmap.h"
-#include "TextureAutoCoord.h"
-#include "TextureEnvironment.h"
-#include "Tree.h"
+#include "engine/Texmap.h"
+#include "engine/TextureAutoCoord.h"
+#include "engine/TextureEnvironment.h"
+#include "engine/Tree.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 // The texture-coordinate generation node: per coordinate a switch, a mode and, for s and t, a plane.
-#include "TextureAutoCoord.h"
+#include "engine/TextureAutoCoord.h"
 
-#include "GLBinding.h"
-#include "GLError.h"
+#include "engine/GLBinding.h"
+#include "engine/GLError.h"
 
 namespace {
 

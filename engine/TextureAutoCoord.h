@@ -2,7 +2,7 @@
 // coordinate, eye planes taken relative to an identity matrix.
 #pragma once
 
-#include "Tree.h"
+#include "engine/Tree.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 // The texture environment node: the environment mode and, for the combine modes, the combiner settings.
-#include "TextureEnvironment.h"
+#include "engine/TextureEnvironment.h"
 
-#include "GLBinding.h"
-#include "GLError.h"
+#include "engine/GLBinding.h"
+#include "engine/GLError.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // with the combiner settings of the combine extensions.
 #pragma once
 
-#include "Tree.h"
+#include "engine/Tree.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 // Scene node tree: ownership, visiting and restore; vector helpers.
-#include "Tree.h"
+#include "engine/Tree.h"
 
-#include "../platform/DemoError.h"
+#include "platform/DemoError.h"
 
 #include <cmath>
 

@@ -1,13 +1,13 @@
 // The closing credits: four pages of text drawn by a text canvas, rebuilt every paint.
-#include "Credits.h"
+#include "parts/Credits.h"
 
-#include "../engine/AnimPrimitive.h"
-#include "../engine/ChuncFormat.h"
-#include "../engine/GLBinding.h"
-#include "../engine/TextCanvas.h"
-#include "../engine/Texture.h"
-#include "../platform/DemoError.h"
-#include "../platform/Stream.h"
+#include "engine/AnimPrimitive.h"
+#include "engine/ChuncFormat.h"
+#include "engine/GLBinding.h"
+#include "engine/TextCanvas.h"
+#include "engine/Texture.h"
+#include "platform/DemoError.h"
+#include "platform/Stream.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The closing credits: one of four fixed text pages over the frame, the page chosen by signals.
 #pragma once
 
-#include "../runtime/DemoClass.h"
+#include "contract/DemoClass.h"
 
 #include <cstdint>
 #include <memory>

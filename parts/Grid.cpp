@@ -1,9 +1,9 @@
 // The grid effect: a 40 x 40 vertex grid over the screen whose texture coordinates carry the perspective.
-#include "Grid.h"
+#include "parts/Grid.h"
 
-#include "../engine/GLBinding.h"
-#include "../engine/Primitive.h"
-#include "../engine/Texture.h"
+#include "engine/GLBinding.h"
+#include "engine/Primitive.h"
+#include "engine/Texture.h"
 
 #include <cmath>
 #include <cstdio>

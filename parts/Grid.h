@@ -2,7 +2,7 @@
 // every frame from the demo time, mirrored above and below the horizon.
 #pragma once
 
-#include "../runtime/DemoClass.h"
+#include "contract/DemoClass.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 // The picture layers: one screen-filling quad per frame in a y-down orthographic projection, textured by
 // a picture or flat, opaque or blended over what the earlier parts of the frame drew.
-#include "PictureLayers.h"
+#include "parts/PictureLayers.h"
 
-#include "../engine/GLBinding.h"
+#include "engine/GLBinding.h"
 
 #include <algorithm>
 #include <cstdio>

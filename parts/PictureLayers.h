@@ -2,8 +2,8 @@
 // and the white or yellow flash.
 #pragma once
 
-#include "../engine/Texture.h"
-#include "../runtime/DemoClass.h"
+#include "contract/DemoClass.h"
+#include "engine/Texture.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 // Plug-in hosts: load the library by name, resolve its entry points and forward Init, Signal and
 // PaintFrame. No GL state is saved around the library's paint: what it leaves stays for later parts.
-#include "PluginHosts.h"
+#include "parts/PluginHosts.h"
 
-#include "../platform/DynamicLibrary.h"
+#include "platform/DynamicLibrary.h"
 
 #include <epoxy/gl.h>
 

@@ -2,7 +2,7 @@
 // the outside library "vellum". Each loads its library at construction and forwards its calls.
 #pragma once
 
-#include "../runtime/DemoClass.h"
+#include "contract/DemoClass.h"
 
 #include <cstdint>
 #include <string>

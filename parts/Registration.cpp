@@ -1,16 +1,16 @@
 // The twelve demo parts under the keys the sync script names, in registration order.
-#include "Registration.h"
+#include "parts/Registration.h"
 
-#include "../runtime/PartRegistry.h"
+#include "contract/PartRegistry.h"
 
 #include <memory>
 
 // Part headers (each part's author adds the include here).
-#include "Credits.h"
-#include "Grid.h"
-#include "PictureLayers.h"
-#include "PluginHosts.h"
-#include "Speaker.h"
+#include "parts/Credits.h"
+#include "parts/Grid.h"
+#include "parts/PictureLayers.h"
+#include "parts/PluginHosts.h"
+#include "parts/Speaker.h"
 
 void RegisterDemoParts(TPartRegistry& registry) {
     (void)registry;

@@ -1,10 +1,10 @@
 // The speaker part: the stored model in the scene perspective, swaying and shaken by signals.
-#include "Speaker.h"
+#include "parts/Speaker.h"
 
-#include "../engine/GLBinding.h"
-#include "../engine/Primitive.h"
-#include "../engine/ViewPort.h"
-#include "../platform/Stream.h"
+#include "engine/GLBinding.h"
+#include "engine/Primitive.h"
+#include "engine/ViewPort.h"
+#include "platform/Stream.h"
 
 #include <cmath>
 

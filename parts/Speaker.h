@@ -1,7 +1,7 @@
 // The speaker part: a lit model that sways with the demo time and shakes towards the viewer on signals.
 #pragma once
 
-#include "../runtime/DemoClass.h"
+#include "contract/DemoClass.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
 // Music playback: libmpg123 decodes the whole file on a worker thread into memory (resampled to 44100 Hz
 // stereo by SDL's audio stream where needed); SDL's audio callback copies from that memory. The playing
 // position is what is audible now, interpolated between callbacks from the monotonic clock.
-#include "Audio.h"
+#include "platform/Audio.h"
 
-#include "Timer.h"
+#include "platform/Timer.h"
 
 #include <SDL2/SDL.h>
 #include <mpg123.h>

@@ -1,5 +1,5 @@
 // Child processes over fork/exec with pipes for their inputs.
-#include "ChildProcess.h"
+#include "platform/ChildProcess.h"
 
 #include <cerrno>
 #include <csignal>

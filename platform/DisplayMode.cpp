@@ -1,8 +1,8 @@
 // The temporary display-mode switch over SDL: an exact mode of the display, taken by the main window in
 // full screen; leaving full screen hands the user's mode back.
-#include "DisplayMode.h"
+#include "platform/DisplayMode.h"
 
-#include "WindowImpl.h"
+#include "platform/WindowImpl.h"
 
 namespace {
 

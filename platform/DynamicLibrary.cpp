@@ -1,8 +1,8 @@
 // Shared libraries through the dynamic loader. Names map to "<name>.so" found without regard to case,
 // beside the program first, then in the working directory.
-#include "DynamicLibrary.h"
+#include "platform/DynamicLibrary.h"
 
-#include "LibraryFile.h"
+#include "platform/LibraryFile.h"
 
 #include <dirent.h>
 #include <dlfcn.h>

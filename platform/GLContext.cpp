@@ -1,8 +1,8 @@
 // OpenGL contexts on SDL windows. A window's surface gets its pixel format when the window is created,
 // so setting a format re-creates the (still hidden) window with matching attributes.
-#include "GLContext.h"
+#include "platform/GLContext.h"
 
-#include "WindowImpl.h"
+#include "platform/WindowImpl.h"
 
 #include <epoxy/gl.h>
 

@@ -1,5 +1,5 @@
 // Shared library files checked against this process's own ELF flavour before they are loaded.
-#include "LibraryFile.h"
+#include "platform/LibraryFile.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Modal message boxes, shown by a box program in a process group of its own, or through a reporter
 // installed by headless tools and tests.
-#include "MessageBox.h"
+#include "platform/MessageBox.h"
 
-#include "DynamicLibrary.h"
-#include "Window.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/Window.h"
 
 #include <SDL2/SDL.h>
 

@@ -1,8 +1,8 @@
 // Pixel-format enumeration on the real windowing system: GLX framebuffer configurations under X11, EGL
 // configurations otherwise, read through a hidden probe window, plus the window system's extension names.
-#include "GLContext.h"
+#include "platform/GLContext.h"
 
-#include "Window.h"
+#include "platform/Window.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>

@@ -1,7 +1,7 @@
 // Byte streams over stdio files and memory.
-#include "Stream.h"
+#include "platform/Stream.h"
 
-#include "DemoError.h"
+#include "platform/DemoError.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // The high-resolution counter over the monotonic clock, in nanoseconds.
-#include "Timer.h"
+#include "platform/Timer.h"
 
 #include <chrono>
 

@@ -1,5 +1,5 @@
 // Windows over SDL, the message pump and the termination request.
-#include "WindowImpl.h"
+#include "platform/WindowImpl.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
 // Platform-internal view of a window: the SDL window behind it and what recreating it needs.
 #pragma once
 
-#include "Window.h"
+#include "platform/Window.h"
 
 #include <SDL2/SDL.h>
 

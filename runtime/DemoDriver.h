@@ -1,9 +1,9 @@
 // The demo program: start-up, the frame loop locked to the music, shut-down.
 #pragma once
 
-#include "runtime/DemoClass.h"
+#include "contract/DemoClass.h"
+#include "contract/PartRegistry.h"
 #include "runtime/DemoLoop.h"
-#include "runtime/PartRegistry.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,8 @@
 // The frame pass shared by the demo's loop and the capture tool.
 #include "runtime/FramePass.h"
 
+#include "contract/PartRegistry.h"
 #include "platform/DemoError.h"
-#include "runtime/PartRegistry.h"
 #include "sync/SyncModel.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
 // The demo clock.
-#include "Timing.h"
+#include "runtime/Timing.h"
 
 #include "platform/Audio.h"
 #include "platform/Timer.h"

@@ -1,5 +1,5 @@
 // The control form's handlers: they only set request flags; the frame loop acts on them.
-#include "frmDemo.h"
+#include "runtime/frmDemo.h"
 
 #include <algorithm>
 

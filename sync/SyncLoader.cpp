@@ -1,5 +1,5 @@
 // The sync script loader: one reading loop per block, with brace depth counted after each keyword's action.
-#include "SyncLoader.h"
+#include "sync/SyncLoader.h"
 
 #include "platform/Stream.h"
 

@@ -2,8 +2,8 @@
 // through which tools watch the reading without changing it.
 #pragma once
 
-#include "SyncModel.h"
-#include "Tokenizers.h"
+#include "sync/SyncModel.h"
+#include "sync/Tokenizers.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,5 @@
 // The sync model's lists and its time queries: linear scans, as the script is small.
-#include "SyncModel.h"
+#include "sync/SyncModel.h"
 
 #include "platform/DemoError.h"
 

@@ -2,7 +2,7 @@
 // with the two questions the driver asks every frame.
 #pragma once
 
-#include "SparseArray.h"
+#include "sync/SparseArray.h"
 
 #include <cstdint>
 #include <string>

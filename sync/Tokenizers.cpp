@@ -1,5 +1,5 @@
 // The stream tokenizer: one byte of lookahead, character classes, optional significant line ends.
-#include "Tokenizers.h"
+#include "sync/Tokenizers.h"
 
 #include "platform/Stream.h"
 

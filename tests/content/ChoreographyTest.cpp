@@ -1,9 +1,9 @@
 // The demo's own sync script against the music's score: all twelve parts long enough to be seen, layers in
 // a sound order, every signal on the beat grid with the meaning its part gives it, and the credits ending
 // before the sound is cut.
-#include "ContentFiles.h"
-#include "Score.h"
 #include "sync/SyncLoader.h"
+#include "tests/content/ContentFiles.h"
+#include "tools/gen/Score.h"
 
 #include <gtest/gtest.h>
 

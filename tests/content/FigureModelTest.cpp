@@ -1,9 +1,9 @@
 // The speaker part's figure: a stored primitive with its chunk header, a closed triangle list whose
 // normals face outwards, sized for the part's view.
-#include "ContentFiles.h"
-#include "FigureFormat.h"
 #include "engine/Primitive.h"
 #include "platform/Stream.h"
+#include "tests/content/ContentFiles.h"
+#include "tools/gen/FigureFormat.h"
 
 #include <gtest/gtest.h>
 

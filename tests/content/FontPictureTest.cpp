@@ -1,7 +1,7 @@
 // The built-in font picture as the program holds it: the resource lookup, the exact TGA layout, and ink
 // in every glyph cell of the text canvas's grid.
-#include "ContentFiles.h"
 #include "engine/Resources.h"
+#include "tests/content/ContentFiles.h"
 
 #include <gtest/gtest.h>
 

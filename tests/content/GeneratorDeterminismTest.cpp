@@ -1,6 +1,6 @@
 // The generators make the same bytes every time: a second run into a fresh directory matches what the
 // build put into the run directory, file for file.
-#include "ContentFiles.h"
+#include "tests/content/ContentFiles.h"
 
 #include <gtest/gtest.h>
 

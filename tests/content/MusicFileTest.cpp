@@ -1,8 +1,8 @@
 // The generated music decoded as the demo hears it: format and length, silence after the demo cuts the
 // sound, mastering levels, the score's sections and the kicks on the score's grid.
-#include "ContentFiles.h"
-#include "Mastering.h"
-#include "Score.h"
+#include "tests/content/ContentFiles.h"
+#include "tools/gen/Mastering.h"
+#include "tools/gen/Score.h"
 
 #include <gtest/gtest.h>
 #include <mpg123.h>

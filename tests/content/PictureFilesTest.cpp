@@ -1,6 +1,6 @@
 // The generated pictures: the depth and size each part loads, a real cut-out mask on the fronts, and a
 // background that repeats without seams.
-#include "ContentFiles.h"
+#include "tests/content/ContentFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "engine/ChuncFormat.h"
 #include "platform/Stream.h"
 
-#include "GeometryBytes.h"
+#include "tests/engine/GeometryBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "platform/DemoError.h"
 #include "platform/Stream.h"
 
-#include "GeometryBytes.h"
+#include "tests/engine/GeometryBytes.h"
 
 #include <gtest/gtest.h>
 

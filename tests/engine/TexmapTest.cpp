@@ -1,5 +1,5 @@
 // Tests of the texture map node on a real context: loading, scaling, and the texture state it leaves.
-#include "TgaFixture.h"
+#include "tests/engine/TgaFixture.h"
 
 #include "engine/GLError.h"
 #include "engine/Texmap.h"

@@ -4,7 +4,7 @@
 #include "engine/Texture.h"
 #include "tests/support/GLTestContext.h"
 
-#include "TextFeedback.h"
+#include "tests/engine/TextFeedback.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tests of the TGA reader and converter: depths and byte orders, sizes, short blocks and refused variants.
-#include "TgaFixture.h"
+#include "tests/engine/TgaFixture.h"
 
 #include "engine/TGALoader.h"
 #include "platform/Stream.h"

@@ -7,8 +7,8 @@
 #include "engine/Texture.h"
 #include "platform/Stream.h"
 
-#include "GeometryPartFixture.h"
 #include "tests/engine/TextFeedback.h"
+#include "tests/parts/GeometryPartFixture.h"
 
 #include <string>
 #include <vector>

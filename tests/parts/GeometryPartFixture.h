@@ -2,8 +2,8 @@
 // configures it, a context record pointing at it, and a scratch working directory.
 #pragma once
 
+#include "contract/DemoClass.h"
 #include "engine/ViewPort.h"
-#include "runtime/DemoClass.h"
 #include "tests/support/GLTestContext.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "engine/Primitive.h"
 
-#include "GeometryPartFixture.h"
+#include "tests/parts/GeometryPartFixture.h"
 
 #include <cmath>
 

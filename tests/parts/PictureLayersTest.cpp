@@ -1,5 +1,5 @@
 // Tests of the picture layers: each part renders on a real context and the frame is read back.
-#include "../engine/TgaFixture.h"
+#include "tests/engine/TgaFixture.h"
 
 #include "engine/GLError.h"
 #include "parts/PictureLayers.h"

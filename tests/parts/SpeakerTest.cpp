@@ -5,7 +5,7 @@
 #include "platform/DemoError.h"
 #include "platform/Stream.h"
 
-#include "GeometryPartFixture.h"
+#include "tests/parts/GeometryPartFixture.h"
 
 #include <cmath>
 #include <filesystem>

@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "AudioFixtures.h"
+#include "tests/platform/AudioFixtures.h"
 
 TEST(DecodedMusic, LengthAndSamplesMatchTheSourceAt44100) {
     TempDir dir;

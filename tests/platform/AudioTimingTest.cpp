@@ -1,5 +1,5 @@
 // The playing position against wall time on SDL's dummy output. Runs alone: it measures real time.
-#include "AudioFixtures.h"
+#include "tests/platform/AudioFixtures.h"
 
 #include "platform/Audio.h"
 

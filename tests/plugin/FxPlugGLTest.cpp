@@ -1,6 +1,6 @@
 // fxplug's entry points on a real offscreen context: the texture dllinit leaves bound, the triangles one
 // paint sends, the clear on the first-frame flag and the matrices the paint leaves behind.
-#include "FxPlug.h"
+#include "plugins/fxplug/FxPlug.h"
 
 #include "tests/support/GLTestContext.h"
 

@@ -1,6 +1,6 @@
 /* A plug-in library for host tests: records the entry-point calls it receives (built twice, once
    without "dllinit" and "dllpaintripping" to stand for a library that lacks entry points). */
-#include "RecordingPlugin.h"
+#include "tests/plugin/RecordingPlugin.h"
 
 #include <GL/gl.h>
 

@@ -1,6 +1,6 @@
 // The tube's shape functions, the signal thresholds and the swept grid, on the library's own state.
-#include "Tube.h"
-#include "FxPlug.h"
+#include "plugins/fxplug/Tube.h"
+#include "plugins/fxplug/FxPlug.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // requests and the order of painting, presenting and stepping the clock.
 #include "runtime/DemoLoop.h"
 
+#include "contract/PartRegistry.h"
 #include "platform/Audio.h"
 #include "platform/DemoError.h"
 #include "runtime/DemoDriver.h"
 #include "runtime/FramePass.h"
-#include "runtime/PartRegistry.h"
 #include "runtime/Timing.h"
 #include "runtime/frmDemo.h"
 #include "sync/SyncModel.h"

@@ -1,8 +1,8 @@
 // The frame pass: which parts paint, which gets the first-paint flag, which dots arrive as signals.
 #include "runtime/FramePass.h"
 
+#include "contract/PartRegistry.h"
 #include "platform/DemoError.h"
-#include "runtime/PartRegistry.h"
 #include "sync/SyncModel.h"
 
 #include <gtest/gtest.h>

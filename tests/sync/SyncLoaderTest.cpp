@@ -1,6 +1,6 @@
 // Tests of the sync script loader: small scripts and the model they give, the reading quirks scripts rely on,
 // and the observer that watches without changing anything.
-#include "SyncDump.h"
+#include "tools/vellum_sync/SyncDump.h"
 
 #include "platform/DemoError.h"
 #include "platform/Stream.h"

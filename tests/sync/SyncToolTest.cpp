@@ -1,6 +1,6 @@
 // Tests of the script inspector: the JSON dump, the lint's findings, and the vellum_sync program itself.
-#include "SyncDump.h"
-#include "SyncLint.h"
+#include "tools/vellum_sync/SyncDump.h"
+#include "tools/vellum_sync/SyncLint.h"
 
 #include "platform/Stream.h"
 #include "sync/SyncModel.h"

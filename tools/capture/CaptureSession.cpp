@@ -1,5 +1,5 @@
 // The capture tool's offline run of the demo.
-#include "CaptureSession.h"
+#include "tools/capture/CaptureSession.h"
 
 #include "engine/Device.h"
 #include "engine/GLBinding.h"

@@ -2,9 +2,9 @@
 // demo's own frame pass on a clock the caller steps.
 #pragma once
 
-#include "runtime/DemoClass.h"
+#include "contract/DemoClass.h"
+#include "contract/PartRegistry.h"
 #include "runtime/DemoDriver.h"
-#include "runtime/PartRegistry.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 // Contact sheet layout, box-filtered thumbnails and a tiny built-in digit font for the labels.
-#include "ContactSheet.h"
+#include "tools/capture/ContactSheet.h"
 
-#include "CaptureSession.h"
+#include "tools/capture/CaptureSession.h"
 
 #include <cstdio>
 #include <cstring>

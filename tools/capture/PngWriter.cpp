@@ -1,5 +1,5 @@
 // PNG output through libpng, with fixed settings so equal pictures give equal files.
-#include "PngWriter.h"
+#include "tools/capture/PngWriter.h"
 
 #include <png.h>
 

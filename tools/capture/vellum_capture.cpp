@@ -1,8 +1,8 @@
 // vellum_capture: renders the demo offline on a clock of its own, to PNG pictures, to an MP4 video with
 // the music, or to a contact sheet. Run it from a demo directory, as the demo itself.
-#include "CaptureSession.h"
-#include "ContactSheet.h"
-#include "PngWriter.h"
+#include "tools/capture/CaptureSession.h"
+#include "tools/capture/ContactSheet.h"
+#include "tools/capture/PngWriter.h"
 
 #include "parts/Registration.h"
 #include "platform/ChildProcess.h"

@@ -1,5 +1,5 @@
 // Loudness measurement and peak limiting for the music generator.
-#include "Mastering.h"
+#include "tools/gen/Mastering.h"
 
 #include <algorithm>
 #include <deque>

@@ -1,7 +1,7 @@
 // The master bus of the music generator: loudness measurement (gated, K-weighted) and a look-ahead limiter.
 #pragma once
 
-#include "Synth.h"
+#include "tools/gen/Synth.h"
 
 // Integrated loudness in LUFS of a stereo track, with the usual 400 ms blocks and two-stage gating.
 double IntegratedLoudness(const TTrack& track, double sampleRate);

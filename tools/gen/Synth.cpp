@@ -1,5 +1,5 @@
 // Oscillators, filters, echo and reverberation for the music generator.
-#include "Synth.h"
+#include "tools/gen/Synth.h"
 
 #include <algorithm>
 

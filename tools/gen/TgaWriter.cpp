@@ -1,5 +1,5 @@
 // TGA encoding for the content generators.
-#include "TgaWriter.h"
+#include "tools/gen/TgaWriter.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Draws the text canvas's font picture and writes it both as a TGA file and as the C++ source of the
 // program's "FONT" resource. Usage: vellum_gen_font <font.tga> <FontResource.cpp>
-#include "FontLayout.h"
-#include "TgaWriter.h"
+#include "tools/gen/FontLayout.h"
+#include "tools/gen/TgaWriter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // Models the little figure the speaker part shows: head, body, arms and legs from smooth closed shapes,
 // written as a stored triangle-list primitive with positions and outward normals.
 // Usage: vellum_gen_model <gubbe.myformat>
-#include "FigureFormat.h"
-#include "TgaWriter.h"
+#include "tools/gen/FigureFormat.h"
+#include "tools/gen/TgaWriter.h"
 
 #include <algorithm>
 #include <cmath>

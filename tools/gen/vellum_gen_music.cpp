@@ -1,10 +1,10 @@
 // Composes and renders "Paper Kite" from the score (drums, bass, pads, arpeggio, lead), masters it and
 // encodes it as a constant-bit-rate MP3 with the encoder's info frame at its start.
 // Usage: vellum_gen_music <out.mp3> [out.wav]  (the optional WAV is the mastered mix, for listening tests)
-#include "Mastering.h"
-#include "Score.h"
-#include "Synth.h"
-#include "TgaWriter.h"
+#include "tools/gen/Mastering.h"
+#include "tools/gen/Score.h"
+#include "tools/gen/Synth.h"
+#include "tools/gen/TgaWriter.h"
 
 #include <lame/lame.h>
 

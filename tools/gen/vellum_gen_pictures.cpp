@@ -1,6 +1,6 @@
 // Paints the demo's pictures: a tileable kite-paper pattern, a dusk sky, kites cut out over it, a circuit
 // board with a porthole panel in front, and two small textures. Usage: vellum_gen_pictures <run dir>
-#include "TgaWriter.h"
+#include "tools/gen/TgaWriter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // JSON form of the sync model: numbers that read back to the stored values, names byte by byte.
-#include "SyncDump.h"
+#include "tools/vellum_sync/SyncDump.h"
 
 #include "sync/SyncModel.h"
 

@@ -1,7 +1,7 @@
 // vellum_sync: inspects a sync script for demo makers. "dump FILE" prints the loaded model as JSON;
 // "lint FILE" lists what would end or silently change the demo.
-#include "SyncDump.h"
-#include "SyncLint.h"
+#include "tools/vellum_sync/SyncDump.h"
+#include "tools/vellum_sync/SyncLint.h"
 
 #include "platform/DemoError.h"
 #include "platform/Stream.h"

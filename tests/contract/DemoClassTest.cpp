@@ -1,5 +1,5 @@
 // The base behaviour every demo part inherits.
-#include "runtime/DemoClass.h"
+#include "contract/DemoClass.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Base behaviour of demo parts: keep the context, the last signal and the time since the first paint.
-#include "DemoClass.h"
+#include "contract/DemoClass.h"
 
 void TDemoPartClass::Init(TDemoContext& context) {
     Context = context;

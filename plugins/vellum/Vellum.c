@@ -8,7 +8,7 @@
      300 <= value < 400 animation speed (value - 300) / 50: 300 freezes, 350 is normal, 399 about double
      400 <= value < 500 number of quills, value - 400 (1 to 12)
      value >= 500       nothing */
-#include "Vellum.h"
+#include "plugins/vellum/Vellum.h"
 
 #include <GL/gl.h>
 #include <math.h>

@@ -1,9 +1,9 @@
 /* fxplug: six reflective tubes spinning about the centre, bent along moving spirals, sliding along their
    axes and carrying bulges on signal. Plain functions over library-wide state; the host calls the three
    exports with its rendering context current. */
-#include "FxPlug.h"
+#include "plugins/fxplug/FxPlug.h"
 
-#include "Tube.h"
+#include "plugins/fxplug/Tube.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

@@ -1,7 +1,7 @@
 /* The ripping effect: a sheet of vellum in perspective, rippling under drops and tearing open from the
    top along a ragged line; light leaks through the gap and loose fibres stand off the torn edges.
    Without the first-frame flag the gap shows whatever was drawn before. */
-#include "Vellum.h"
+#include "plugins/vellum/Vellum.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

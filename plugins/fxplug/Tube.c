@@ -1,8 +1,8 @@
 /* The swept tube: rings placed along a path in a frame that follows the path's direction, normals from
    the adjoining quads, and the effect's own path and section functions. */
-#include "Tube.h"
+#include "plugins/fxplug/Tube.h"
 
-#include "FxPlug.h"
+#include "plugins/fxplug/FxPlug.h"
 
 #include <GL/gl.h>
 #include <math.h>

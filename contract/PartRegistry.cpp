@@ -1,5 +1,5 @@
 // The part registry.
-#include "PartRegistry.h"
+#include "contract/PartRegistry.h"
 
 std::string UpperCase(const std::string& text) {
     std::string result = text;

@@ -1,6 +1,6 @@
 /* The "quill" effect: glowing feathers fanned about the centre, their barbs waving; a burst flares them
    and throws a ring of sparks. Additive lines over a gradient backdrop (drawn only when clearing). */
-#include "Vellum.h"
+#include "plugins/vellum/Vellum.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

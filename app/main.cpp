@@ -1,7 +1,7 @@
 // vellum_2: plays the demo from the working directory until Escape.
-#include "DemoDriver.h"
 #include "parts/Registration.h"
 #include "platform/Window.h"
+#include "runtime/DemoDriver.h"
 
 #include <cstdio>
 

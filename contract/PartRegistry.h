@@ -1,7 +1,7 @@
 // The part registry: upper-cased part key -> part object, in registration order.
 #pragma once
 
-#include "DemoClass.h"
+#include "contract/DemoClass.h"
 
 #include <memory>
 #include <string>
