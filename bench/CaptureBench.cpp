@@ -1,6 +1,8 @@
-// Captures the whole demo (0 to its end mark, 123.61 s) at 60 frames a second with vellum_capture, which
+// Captures the whole demo (0 to its end mark) at 60 frames a second with vellum_capture, which
 // prints where the time went (rendering, read-back, waiting for the encoder). The goal: less time than the
 // demo lasts.
+#include "contract/DemoFacts.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,15 +13,15 @@
 static void BM_CaptureWholeDemoAt60Fps(benchmark::State& state) {
     const std::string command =
         std::string("cd '") + VELLUM_RUN_DIR +
-        "' && ./vellum_capture --from 0 --to 12361 --fps 60 --out /tmp/vellum-bench.mp4";
+        "' && ./vellum_capture --from 0 --to end --fps 60 --out /tmp/vellum-bench.mp4";
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         if (std::system(command.c_str()) != 0) state.SkipWithError("vellum_capture failed");
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
-        state.counters["demo_seconds"] = 123.61;
-        state.counters["realtime_factor"] = 123.61 / seconds;
+        state.counters["demo_seconds"] = kEndMarkTime / 100.0;
+        state.counters["realtime_factor"] = kEndMarkTime / 100.0 / seconds;
     }
     std::remove("/tmp/vellum-bench.mp4");
 }

@@ -1,5 +1,6 @@
 // Runtime benchmarks. Start-up is measured on the real program in the run directory, offscreen with
 // silent audio: from launch to the first presented frame (VELLUM_FRAMES=1 ends it right there).
+#include "contract/DemoFacts.h"
 #include "contract/PartRegistry.h"
 #include "platform/Audio.h"
 #include "runtime/FramePass.h"
@@ -16,7 +17,7 @@ static void BM_MusicPositionQuery(benchmark::State& state) {
     AudioDevice::Initialize();
     AudioDevice::Start();
     auto stream = AudioDevice::CreateStreamFile(std::string(VELLUM_RUN_DIR) +
-                                                "/Mona Vesper - Paper Kite - CD Version.mp3");
+                                                "/" + kMusicFileName);
     stream->Play();
     for (auto _ : state)
         benchmark::DoNotOptimize(stream->GetPosition());

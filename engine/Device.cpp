@@ -55,6 +55,7 @@ void TsgOpengl::Initialize(TPlatformWindow& window, const std::vector<uint8_t>& 
 void TsgOpengl::Initialize(TPlatformWindow& window, const std::vector<uint8_t>& keys,
                            const std::string& gluLibrary) {
     Window = &window;
+    DisplayMode->SetWindow(&window);
     // Without GLU the projection stays identity and mipmapped textures stay incomplete: nothing would look
     // as it should, so the run ends here.
     if (!LoadGLBinding(gluLibrary)) throw EDemoError(GLBindingError());

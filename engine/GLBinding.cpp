@@ -8,7 +8,6 @@
 #include <string>
 #include <type_traits>
 
-const char* const kGluLibrary = "libGLU.so.1";
 TGLUFunctions Glu;
 TGLExtensions GLExtensions;
 
@@ -42,8 +41,6 @@ std::string LoadGlu(const std::string& fileName) {
     resolve("gluScaleImage", Glu.ScaleImage);
     resolve("gluBuild2DMipmaps", Glu.Build2DMipmaps);
     resolve("gluPerspective", Glu.Perspective);
-    resolve("gluLookAt", Glu.LookAt);
-    resolve("gluOrtho2D", Glu.Ortho2D);
     return missing.empty() ? std::string() : fileName + " lacks " + missing;
 }
 
@@ -87,15 +84,10 @@ std::string GLBindingError() {
 
 void ReadGLExtensions() {
     const std::string gl = GLExtensionString();
-    const std::string windowSystem = WindowSystemExtensions();
     GLExtensions.ARB_multitexture = Contains(gl, "GL_ARB_multitexture");
     GLExtensions.EXT_texture_env_combine = Contains(gl, "GL_EXT_texture_env_combine");
     GLExtensions.NV_texture_env_combine4 = Contains(gl, "GL_NV_texture_env_combine4");
-    // GLX names its swap control as an extension; under EGL the swap interval is core (EGL 1.1), so any EGL
-    // extension list means it is there.
-    GLExtensions.SwapControl =
-        Contains(windowSystem, "GLX_EXT_swap_control") || Contains(windowSystem, "GLX_MESA_swap_control") ||
-        Contains(windowSystem, "GLX_SGI_swap_control") || windowSystem.compare(0, 4, "EGL_") == 0;
+    GLExtensions.SwapControl = HasSwapControl();
 }
 
 bool HasActiveTexture() {

@@ -1,13 +1,12 @@
-// The engine's OpenGL binding: GL entry points come from libepoxy, GLU is loaded by name at run time,
-// and one flag per known extension says what the current context offers.
+// The engine's OpenGL binding: GL entry points come from libepoxy, GLU is loaded at run time under the
+// name the platform gives, and one flag per known extension says what the current context offers.
 #pragma once
+
+#include "platform/GLContext.h"
 
 #include <epoxy/gl.h>
 
 #include <string>
-
-// The GLU library the engine loads by name.
-extern const char* const kGluLibrary;
 
 // GLU entry points the engine uses, resolved once from kGluLibrary.
 struct TGLUFunctions {
@@ -16,9 +15,6 @@ struct TGLUFunctions {
     GLint (*Build2DMipmaps)(GLenum target, GLint internalFormat, GLint width, GLint height, GLenum format,
                             GLenum type, const void* data) = nullptr;
     void (*Perspective)(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar) = nullptr;
-    void (*LookAt)(GLdouble ex, GLdouble ey, GLdouble ez, GLdouble cx, GLdouble cy, GLdouble cz, GLdouble ux,
-                   GLdouble uy, GLdouble uz) = nullptr;
-    void (*Ortho2D)(GLdouble l, GLdouble r, GLdouble b, GLdouble t) = nullptr;
 };
 extern TGLUFunctions Glu;
 

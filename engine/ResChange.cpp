@@ -30,10 +30,14 @@ void TResChange::SetBitsPerPixel(int value) {
 }
 
 void TResChange::Apply() {
+    if (!Window) return;
     const TPlatformDisplayMode copy = Requested;
-    ApplyDisplayMode(copy);
+    ApplyDisplayMode(*Window, copy);
+    AppliedTo = Window;
 }
 
 void TResChange::RestoreMode() {
-    RestoreDisplayMode();
+    if (!AppliedTo) return;
+    RestoreDisplayMode(*AppliedTo);
+    AppliedTo = nullptr;
 }

@@ -11,6 +11,10 @@ public:
     TResChange(const TResChange&) = delete;
     TResChange& operator=(const TResChange&) = delete;
 
+    // The window that takes the mode in full screen (the device's window); without one nothing is applied.
+    // It must outlive the changer or be set back to nullptr.
+    void SetWindow(TPlatformWindow* window) { Window = window; }
+
     // Each setter stores the value and requests that member, or withdraws the request for 0.
     void SetWidth(int value);
     void SetHeight(int value);
@@ -26,4 +30,6 @@ public:
 
 private:
     TPlatformDisplayMode Requested;
+    TPlatformWindow* Window = nullptr;
+    TPlatformWindow* AppliedTo = nullptr; // restored on RestoreMode
 };

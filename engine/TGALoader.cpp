@@ -3,6 +3,7 @@
 #include "engine/TGALoader.h"
 
 #include "platform/DemoError.h"
+#include "platform/Log.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@ constexpr size_t HeaderSize = 18;
 constexpr uint8_t TopLeftOriginBit = 0x20;
 
 void Warn(const std::string& sourceName, const std::string& text) {
-    std::fprintf(stderr, "tga: %s: %s\n", sourceName.c_str(), text.c_str());
+    Log("tga", "%s: %s", sourceName.c_str(), text.c_str());
 }
 
 int16_t ReadInt16(const uint8_t* p) {

@@ -4,6 +4,7 @@
 #include "engine/GLBinding.h"
 #include "engine/GLError.h"
 
+#include "platform/Log.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -40,7 +41,7 @@ bool HasTgaExtension(const std::string& fileName) {
 bool ScaleImage(GLenum format, const TPixelPicture& from, TPixelPicture& to) {
     if (!Glu.ScaleImage) LoadGLBinding();
     if (!Glu.ScaleImage) {
-        std::fprintf(stderr, "texmap: GLU is not available, cannot scale a picture\n");
+        Log("texmap", "GLU is not available, cannot scale a picture");
         return false;
     }
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
@@ -109,7 +110,7 @@ void TsgTexmap::SetImage(const TPixelPicture& picture, int32_t width, int32_t he
     int32_t targetBytes = 0;
     if (scaled->Width <= 0 || scaled->Height <= 0 ||
         !PictureByteSize(scaled->Width, scaled->Height, scaled->BitsPerPixel, targetBytes)) {
-        std::fprintf(stderr, "texmap: texture size %d x %d is too large\n", scaled->Width, scaled->Height);
+        Log("texmap", "texture size %d x %d is too large", scaled->Width, scaled->Height);
         return;
     }
     if (scaled->Width == picture.Width && scaled->Height == picture.Height) {

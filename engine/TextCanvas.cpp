@@ -6,6 +6,7 @@
 #include "engine/Resources.h"
 #include "engine/Texture.h"
 
+#include "platform/Log.h"
 #include "platform/Stream.h"
 
 #include <cmath>
@@ -32,7 +33,7 @@ TsgTextCanvas::TsgTextCanvas(int32_t tag) : TsgCanvas(tag) {
         TMemoryStream stream(data, size);
         FontTexture->GetTexmap()->LoadTGAStream(stream, 0, 0, "FONT");
     } else {
-        std::fprintf(stderr, "engine: no FONT resource; text is drawn without its picture\n");
+        Log("engine", "no FONT resource; text is drawn without its picture");
     }
     FontTexture->SetTextureUnit(0);
     TsgTexmap* texmap = FontTexture->GetTexmap();

@@ -116,11 +116,13 @@ void TTest1::PaintFrame(bool first, float frameDelta, double time) {
     if (first) glClear(GL_DEPTH_BUFFER_BIT); // the colour of the frame stays
     glDepthMask(GL_FALSE);
     if (TextCanvas) {
-        TextCanvas->Lines.clear();
         if (Page >= 1 && Page <= 4) {
             const TCreditsPage& page = PageText(Page);
             TextCanvas->SetScale(page.Scale);
-            TextCanvas->Lines = page.Lines;
+            // Copied only when they differ, so a frame allocates nothing.
+            if (TextCanvas->Lines != page.Lines) TextCanvas->Lines = page.Lines;
+        } else {
+            TextCanvas->Lines.clear();
         }
         TextCanvas->Action();
     }

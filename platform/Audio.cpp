@@ -3,6 +3,7 @@
 // position is what is audible now, interpolated between callbacks from the monotonic clock.
 #include "platform/Audio.h"
 
+#include "platform/Log.h"
 #include "platform/Timer.h"
 
 #include <SDL2/SDL.h>
@@ -126,7 +127,7 @@ void TDecodedMusic::Impl::Decode() {
         resampler = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(SourceChannels),
                                        static_cast<int>(SourceRate), AUDIO_S16SYS, 2, kMusicRate);
         if (!resampler) {
-            std::fprintf(stderr, "audio: %s: cannot resample: %s\n", FileName.c_str(), SDL_GetError());
+            Log("audio", "%s: cannot resample: %s", FileName.c_str(), SDL_GetError());
             Finish();
             return;
         }
@@ -151,7 +152,7 @@ void TDecodedMusic::Impl::Decode() {
         }
         if (result == MPG123_DONE) break;
         if (result != MPG123_OK && result != MPG123_NEW_FORMAT) {
-            std::fprintf(stderr, "audio: %s: decoding stopped: %s\n", FileName.c_str(),
+            Log("audio", "%s: decoding stopped: %s", FileName.c_str(),
                          mpg123_strerror(Handle));
             break;
         }
@@ -453,7 +454,7 @@ void AudioCallback(void*, Uint8* stream, int length) {
 bool AudioDevice::Initialize() {
     if (Output.Device) return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "audio: no output device (%s), playing silently\n", SDL_GetError());
+        Log("audio", "no output device (%s), playing silently", SDL_GetError());
         return false;
     }
     SDL_AudioSpec wanted{};
@@ -465,7 +466,7 @@ bool AudioDevice::Initialize() {
     SDL_AudioSpec obtained{};
     Output.Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (!Output.Device) {
-        std::fprintf(stderr, "audio: no output device (%s), playing silently\n", SDL_GetError());
+        Log("audio", "no output device (%s), playing silently", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -510,7 +511,7 @@ void AudioDevice::Free() {
 std::unique_ptr<TMusicStream> AudioDevice::CreateStreamFile(const std::string& fileName) {
     auto music = std::make_unique<TDecodedMusic>(fileName);
     if (!music->IsValid()) {
-        std::fprintf(stderr, "audio: %s: %s; playing silently on the demo's own clock\n", fileName.c_str(),
+        Log("audio", "%s: %s; playing silently on the demo's own clock", fileName.c_str(),
                      music->GetError().c_str());
         return std::make_unique<TNoMusicStream>();
     }

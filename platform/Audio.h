@@ -1,6 +1,13 @@
 // Music playback: an MP3 decoded to 44100 Hz stereo 16-bit PCM and played through the audio device.
-// Lengths and positions are byte counts of that decoded stream (176400 bytes per second).
+//
+// Words used here:
+//   sample    one 16-bit value of one channel
+//   frame     an audio frame: one sample per channel, played at the same instant (4 bytes)
+//   position  a byte count into the decoded stream (176400 bytes per second), never a frame count
+//   audible   what leaves the speaker now, as opposed to what has been handed to the device
 #pragma once
+
+#include "platform/AudioFormat.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,8 +26,6 @@ public:
 };
 
 constexpr uint32_t kInvalidPosition = 0xFFFFFFFFu;
-constexpr int kMusicRate = 44100;
-constexpr int kBytesPerFrame = 4; // stereo, 16-bit
 
 // The whole music decoded into memory, 44100 Hz stereo interleaved 16-bit, resampled where the file
 // has another rate or channel count. Decoding runs on a worker thread: frames become available from the

@@ -6,16 +6,6 @@
 
 namespace {
 
-struct TDisplayModeState {
-    TPlatformWindow* Window = nullptr; // the window that goes full screen
-    bool Applied = false;
-};
-TDisplayModeState ModeState;
-
-SDL_Window* ModeSdlWindow() {
-    return ModeState.Window ? ModeState.Window->GetImpl().Window : nullptr;
-}
-
 // 32 bits per pixel is reported by SDL as 24 bits of colour in 4 bytes.
 bool DepthMatches(const TDisplayModeOffer& offer, int bitsPerPixel) {
     return offer.ColorBits == bitsPerPixel || offer.BytesPerPixel * 8 == bitsPerPixel;
@@ -41,12 +31,8 @@ int ChooseDisplayMode(const std::vector<TDisplayModeOffer>& offers, const TDispl
     return -1;
 }
 
-void SetDisplayModeWindow(TPlatformWindow* window) {
-    ModeState.Window = window;
-}
-
-bool ApplyDisplayMode(const TPlatformDisplayMode& mode) {
-    SDL_Window* window = ModeSdlWindow();
+bool ApplyDisplayMode(TPlatformWindow& fullScreenWindow, const TPlatformDisplayMode& mode) {
+    SDL_Window* window = fullScreenWindow.GetImpl().Window;
     if (!window) return false;
     const int display = SDL_GetWindowDisplayIndex(window);
     SDL_DisplayMode current;
@@ -63,13 +49,9 @@ bool ApplyDisplayMode(const TPlatformDisplayMode& mode) {
     const int chosen = ChooseDisplayMode(offers, OfferOf(current), mode);
     if (chosen < 0) return false;
     if (SDL_SetWindowDisplayMode(window, &modes[static_cast<size_t>(chosen)]) != 0) return false;
-    if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0) return false;
-    ModeState.Applied = true;
-    return true;
+    return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0;
 }
 
-void RestoreDisplayMode() {
-    if (!ModeState.Applied) return;
-    ModeState.Applied = false;
-    if (SDL_Window* window = ModeSdlWindow()) SDL_SetWindowFullscreen(window, 0);
+void RestoreDisplayMode(TPlatformWindow& fullScreenWindow) {
+    if (SDL_Window* window = fullScreenWindow.GetImpl().Window) SDL_SetWindowFullscreen(window, 0);
 }

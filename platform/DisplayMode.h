@@ -31,13 +31,11 @@ struct TDisplayModeOffer {
 int ChooseDisplayMode(const std::vector<TDisplayModeOffer>& offers, const TDisplayModeOffer& current,
                       const TPlatformDisplayMode& request);
 
-// The window that goes full screen when a mode is applied (the demo's main window); nullptr clears it.
-// Clear it before that window is destroyed.
 class TPlatformWindow;
-void SetDisplayModeWindow(TPlatformWindow* window);
 
-// Switches the display for the run (never written to the user's settings). A mode the display
-// cannot take is not an error: the display keeps its mode and false comes back.
-bool ApplyDisplayMode(const TPlatformDisplayMode& mode);
-// Returns the display to the user's mode; harmless when nothing was applied.
-void RestoreDisplayMode();
+// Switches the display for the run (never written to the user's settings), the window taking it in full
+// screen. A mode the display cannot take is not an error: the display keeps its mode and false comes back.
+bool ApplyDisplayMode(TPlatformWindow& window, const TPlatformDisplayMode& mode);
+// The window leaves full screen and the display returns to the user's mode; harmless when nothing was
+// applied.
+void RestoreDisplayMode(TPlatformWindow& window);

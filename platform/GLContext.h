@@ -21,6 +21,9 @@ struct TPlatformPixelFormat {
 
 using TGLContextHandle = void*;
 
+// The GLU library of this platform, loaded by name at run time.
+extern const char* const kGluLibrary;
+
 // Lists the pixel formats of the display (GLX framebuffer configurations under X11, EGL configurations
 // otherwise), using a hidden probe surface that is gone again on return.
 std::vector<TPlatformPixelFormat> EnumeratePixelFormats();
@@ -33,8 +36,8 @@ TGLContextHandle CreateGLContext(TPlatformWindow& window);
 bool MakeGLCurrent(TPlatformWindow* window, TGLContextHandle context);
 void DeleteGLContext(TGLContextHandle context);
 void SwapWindowBuffers(TPlatformWindow& window);
-// The window system's extension names ("GLX_EXT_swap_control ..."), for the engine's extension flags.
-std::string WindowSystemExtensions();
+// Needs a current context: the window system lets the swap interval be set.
+bool HasSwapControl();
 bool SetSwapInterval(int interval);
 // The current context's swap interval: 1 when swaps wait for the display refresh, 0 when they do not.
 int GetSwapInterval();

@@ -159,14 +159,20 @@ std::vector<TPlatformPixelFormat> EnumeratePixelFormats() {
     return EglFormats(eglGetCurrentDisplay(), IsVideoDriver("offscreen") ? EGL_PBUFFER_BIT : EGL_WINDOW_BIT);
 }
 
-std::string WindowSystemExtensions() {
+const char* const kGluLibrary = "libGLU.so.1";
+
+bool HasSwapControl() {
     if (IsX11()) {
         SDL_Window* window = SDL_GL_GetCurrentWindow();
         Display* display = X11DisplayOf(window);
-        const char* names = display ? glXQueryExtensionsString(display, DefaultScreen(display)) : nullptr;
-        return names ? names : "";
+        const char* text = display ? glXQueryExtensionsString(display, DefaultScreen(display)) : nullptr;
+        const std::string names = text ? text : "";
+        return names.find("GLX_EXT_swap_control") != std::string::npos ||
+               names.find("GLX_MESA_swap_control") != std::string::npos ||
+               names.find("GLX_SGI_swap_control") != std::string::npos;
     }
+    // Under EGL the swap interval is core (EGL 1.1): any current display has it.
     EGLDisplay display = eglGetCurrentDisplay();
     const char* names = display != EGL_NO_DISPLAY ? eglQueryString(display, EGL_EXTENSIONS) : nullptr;
-    return names ? names : "";
+    return names && std::strncmp(names, "EGL_", 4) == 0;
 }

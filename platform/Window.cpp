@@ -1,5 +1,6 @@
 // Windows over SDL, the message pump and the termination request.
 #include "platform/WindowImpl.h"
+#include "platform/Log.h"
 
 #include <algorithm>
 #include <atomic>
@@ -83,7 +84,7 @@ bool TPlatformWindow::Impl::Create() {
         SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | (Visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
     SDL_Window* created = SDL_CreateWindow(Caption.c_str(), Left, Top, Width, Height, flags);
     if (!created) {
-        std::fprintf(stderr, "window: cannot create window: %s\n", SDL_GetError());
+        Log("window", "cannot create window: %s", SDL_GetError());
         return false;
     }
     Destroy();
@@ -104,7 +105,7 @@ TPlatformWindow::TPlatformWindow(const std::string& caption, int width, int heig
         Self->Create();
     } else if (!App.NoDisplayReported) {
         App.NoDisplayReported = true;
-        std::fprintf(stderr, "window: %s\n", App.VideoError.c_str());
+        Log("window", "%s", App.VideoError.c_str());
     }
     App.AllWindows.push_back(this);
 }
@@ -121,15 +122,6 @@ void TPlatformWindow::Show() {
         SDL_ShowWindow(Self->Window);
         SDL_RaiseWindow(Self->Window);
     }
-}
-
-void TPlatformWindow::Hide() {
-    Self->Visible = false;
-    if (Self->Window) SDL_HideWindow(Self->Window);
-}
-
-bool TPlatformWindow::IsVisible() const {
-    return Self->Visible;
 }
 
 void TPlatformWindow::SetBounds(int left, int top, int width, int height) {

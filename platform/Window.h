@@ -27,8 +27,6 @@ public:
     TPlatformWindow& operator=(const TPlatformWindow&) = delete;
 
     void Show();
-    void Hide();
-    bool IsVisible() const;
     void SetBounds(int left, int top, int width, int height);
     void GetClientSize(int& width, int& height) const;
 

@@ -12,11 +12,11 @@ uint32_t TClockMusicStream::GetLength() const {
 }
 
 uint32_t TClockMusicStream::GetPosition() const {
-    const double bytes = std::floor(Clock.GetTime() * TTiming::kBytesPerCentisecond);
+    const double bytes = std::floor(Clock.GetTime() * kBytesPerCentisecond);
     // Below 0xFFFFFFFF, which would read as "no position".
     return static_cast<uint32_t>(std::clamp(bytes, 0.0, static_cast<double>(kInvalidPosition - 1)));
 }
 
 void TClockMusicStream::SetPosition(uint32_t bytePosition) {
-    Clock.Seek(bytePosition / TTiming::kBytesPerCentisecond);
+    Clock.Seek(bytePosition / kBytesPerCentisecond);
 }

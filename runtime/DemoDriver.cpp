@@ -7,7 +7,7 @@
 #include "engine/ViewPort.h"
 #include "platform/Audio.h"
 #include "platform/DemoError.h"
-#include "platform/DisplayMode.h"
+#include "platform/Log.h"
 #include "platform/MessageBox.h"
 #include "platform/Timer.h"
 #include "platform/Window.h"
@@ -21,10 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-const char* const kMusicFileName = "Mona Vesper - Paper Kite - CD Version.mp3";
-const char* const kSyncFileName = "sync.nsk";
-// The original wrote "c:\bmp1.bmp"; here it lands in the working directory.
-const char* const kScreenshotFileName = "bmp1.bmp";
 const std::vector<uint8_t> kDemoPixelFormatKeys = {fkStencilBits, fkColorBits, fkAccelerated, fkDepth,
                                                    fkDoubleBuffer};
 
@@ -78,7 +74,7 @@ int TDemoDriver::Run() {
         StartUp();
         Loop();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "vellum: %s\n", error.what());
+        Log("vellum", "%s", error.what());
         ShowMessageBox("vellum", error.what());
         ShutDown();
         return ExitStatus(1);
@@ -99,7 +95,7 @@ void TDemoDriver::StartUp() {
     SyncLoader = std::make_unique<TMp3SyncTokenizer>(kSyncFileName);
     const TSyncDemo& demo = SyncLoader->GetDemo();
     if (demo.Parts.empty()) {
-        std::fprintf(stderr, "sync: %s defines no parts; nothing will be drawn\n", kSyncFileName);
+        Log("sync", "%s defines no parts; nothing will be drawn", kSyncFileName);
     }
 
     Clock = std::make_unique<TTiming>();
@@ -115,7 +111,6 @@ void TDemoDriver::StartUp() {
     Clock->SetStream(MusicStream.get());
 
     Device = CreateDemoDevice(Form->GetWindow());
-    SetDisplayModeWindow(&Form->GetWindow());
     Device->GetDisplayMode().SetWidth(800);
     Device->GetDisplayMode().SetHeight(600);
     Device->GetDisplayMode().SetBitsPerPixel(32);
@@ -132,6 +127,8 @@ void TDemoDriver::StartUp() {
     CreateAndInitParts(PartRegistry, RegisterParts, Context);
     FramePass = std::make_unique<TFramePass>(demo, PartRegistry);
 
+    // Warm-up: the device needs a moment before its position moves, and two steps leave the clock with a
+    // sane previous reading; the time then starts from 0 whatever played meanwhile.
     MusicStream->Play();
     PlatformSleep(30);
     Clock->Update();
@@ -163,7 +160,7 @@ void TDemoDriver::Present() {
     if (FrameLimit <= 0) return;
     if (++Presented == 1) {
         const double ms = (QueryPerformanceCounter() - RunStart) * 1000.0 / QueryPerformanceFrequency();
-        std::fprintf(stderr, "vellum: first frame presented %.1f ms after start\n", ms);
+        Log("vellum", "first frame presented %.1f ms after start", ms);
     }
     if (Presented >= FrameLimit) Application::Terminate();
 }
@@ -181,7 +178,6 @@ void TDemoDriver::ShutDown() {
         Device->Deactivate();
         Device.reset(); // restores the desktop's display mode
     }
-    SetDisplayModeWindow(nullptr);
     if (AudioOpen) {
         AudioDevice::Stop();
         AudioDevice::Free();

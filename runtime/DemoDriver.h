@@ -2,6 +2,7 @@
 #pragma once
 
 #include "contract/DemoClass.h"
+#include "contract/DemoFacts.h"
 #include "contract/PartRegistry.h"
 #include "runtime/DemoLoop.h"
 
@@ -21,13 +22,6 @@ class TFramePass;
 
 using TPartRegistrar = std::function<void(TPartRegistry&)>;
 
-// The file names and marks the demo is built around.
-extern const char* const kMusicFileName;
-extern const char* const kSyncFileName;
-extern const char* const kScreenshotFileName;
-constexpr uint32_t kSilenceMark = 21505416; // music byte position past which all volumes go to 0
-constexpr uint32_t kEndMark = 21805416;     // past which nothing is drawn any more
-constexpr double kTrackBarUnit = 100000.0;  // bytes of decoded music per step of the seek bar (~0.567 s)
 // The pixel-format preference keys, least significant first.
 extern const std::vector<uint8_t> kDemoPixelFormatKeys;
 

@@ -3,6 +3,7 @@
 
 #include "platform/Audio.h"
 #include "platform/DemoError.h"
+#include "platform/Log.h"
 #include "runtime/DemoDriver.h"
 #include "runtime/FramePass.h"
 #include "runtime/Timing.h"
@@ -29,7 +30,7 @@ void TDemoLoop::RunPass() {
             Output.SaveScreenshot(kScreenshotFileName);
         } catch (const EDemoError& error) {
             // A screenshot is a developer's aid: failing to write one must not end the show.
-            std::fprintf(stderr, "vellum: screenshot not written: %s\n", error.what());
+            Log("vellum", "screenshot not written: %s", error.what());
         }
     }
     if (Form.TrackBar1.Tag == 0) {

@@ -44,7 +44,8 @@ void TFramePass::Run(double time, float frameDelta) {
             while (windowStart <= time && Demo.FindDot(static_cast<int>(channel), dot, windowStart, time)) {
                 // A dot without values has nothing to send; the search still moves past it.
                 if (dot->HasValues()) part->Signal(dot->FirstValue());
-                // Past the hit, so that of two dots at one time only the first in the script arrives.
+                // A ten-thousandth past the hit, so that of two dots at one time only the first in the script
+                // arrives; dots are never that close on purpose (a centisecond is the script's grain).
                 windowStart = dot->Time + 0.0001;
             }
         }

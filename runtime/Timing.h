@@ -1,5 +1,13 @@
 // The demo clock: current time and frame delta in centiseconds, from the music position or a counter.
+//
+// Words used here:
+//   time         demo time in centiseconds; the music's byte position / 1764 in music mode
+//   frame        one picture of the demo, one pass of the frame loop (not an audio frame)
+//   frame delta  centiseconds between the previous frame's time and this one's, single precision
+//   counter      the high-resolution performance counter, the source when there is no music
 #pragma once
+
+#include "contract/DemoFacts.h"
 
 #include <cstdint>
 
@@ -22,8 +30,6 @@ public:
     virtual float GetFrameDelta() { return FrameDelta; }
     virtual double GetTime() { return Time; }
 
-    // Bytes of decoded music per centisecond (44100 Hz, stereo, 16-bit).
-    static constexpr double kBytesPerCentisecond = 1764.0;
 
 protected:
     // The counter source; tests replace it.

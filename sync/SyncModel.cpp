@@ -41,9 +41,3 @@ bool TSyncDemo::FindDot(int channelIndex, const TSyncDot*& dot, double from, dou
     return false;
 }
 
-bool TSyncDemo::FindDot(int channelIndex, TSyncDot*& dot, double from, double to) {
-    const TSyncDot* found = nullptr;
-    if (!static_cast<const TSyncDemo*>(this)->FindDot(channelIndex, found, from, to)) return false;
-    dot = const_cast<TSyncDot*>(found);
-    return true;
-}

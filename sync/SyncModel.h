@@ -67,7 +67,6 @@ public:
     bool IsPartActive(int index, double time) const;
     // The first dot in script order with from <= Time <= to; on false, dot is left as it was.
     // A channel index outside Channels raises the list index error.
-    bool FindDot(int channelIndex, TSyncDot*& dot, double from, double to);
     bool FindDot(int channelIndex, const TSyncDot*& dot, double from, double to) const;
 
     std::vector<TPart> Parts;

@@ -1,6 +1,7 @@
 // The demo's own sync script against the music's score: all twelve parts long enough to be seen, layers in
 // a sound order, every signal on the beat grid with the meaning its part gives it, and the credits ending
 // before the sound is cut.
+#include "contract/DemoFacts.h"
 #include "sync/SyncLoader.h"
 #include "tests/content/ContentFiles.h"
 #include "tools/gen/Score.h"
@@ -17,7 +18,7 @@
 namespace {
 
 const std::string kScript = "sync.nsk";
-constexpr double kDrawingStopsCs = 12361.0; // the program stops drawing here
+constexpr double kDrawingStopsCs = kEndMarkTime; // the program stops drawing here
 constexpr double kSoundCutCs = Score::kSilencedAtSeconds * 100.0;
 
 // Where a part draws in the frame: backgrounds first, then what stands in front of them.

@@ -106,7 +106,7 @@ TEST(DeviceTest, GluThatCannotBeLoadedWholeEndsInitialisation) {
     } cases[] = {
         {"libGLU-absent.so.1", "Cannot load libGLU-absent.so.1 (libGLU-absent.so.1: "},
         {"libm.so.6",
-         "libm.so.6 lacks gluScaleImage, gluBuild2DMipmaps, gluPerspective, gluLookAt, gluOrtho2D"},
+         "libm.so.6 lacks gluScaleImage, gluBuild2DMipmaps, gluPerspective;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.library);

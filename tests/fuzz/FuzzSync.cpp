@@ -75,7 +75,7 @@ void CheckModel(TSyncDemo& demo) {
         for (int32_t slot = 0; slot < part.ChannelCount && slot < 4; ++slot) {
             int32_t number = part.GetChannelNumber(slot);
             if (number < 1 || static_cast<size_t>(number) > demo.Channels.size()) continue;
-            TSyncDot* dot = nullptr;
+            const TSyncDot* dot = nullptr;
             double from = part.Start;
             for (int guard = 0; guard < 64 && demo.FindDot(number - 1, dot, from, part.Stop); ++guard) {
                 from = dot->Time + 0.0001;

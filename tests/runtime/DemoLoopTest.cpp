@@ -102,7 +102,7 @@ struct TLoopFixture {
 };
 
 std::string At(uint32_t position) {
-    return std::to_string(position / TTiming::kBytesPerCentisecond);
+    return std::to_string(position / kBytesPerCentisecond);
 }
 
 } // namespace
@@ -148,7 +148,7 @@ TEST(DemoLoop, OnePassAgainstTheMarksAndTheRequests) {
         EXPECT_EQ(f.Form.TrackBar1.GetPosition(), c.TrackBar);
         EXPECT_EQ(loop.IsEnded(), c.Ended);
         // The clock stepped after presenting, to where the music is now.
-        EXPECT_DOUBLE_EQ(f.Clock.GetTime(), f.Stream.Position / TTiming::kBytesPerCentisecond);
+        EXPECT_DOUBLE_EQ(f.Clock.GetTime(), f.Stream.Position / kBytesPerCentisecond);
 
         // The next pass: requests were served once; after the end mark nothing is drawn any more.
         f.Events.clear();

@@ -21,9 +21,9 @@ TSyncDemo DemoWithDots(const std::vector<double>& times) {
 }
 
 // What the driver delivers from one channel in one frame: search, then search again just after each hit.
-std::vector<double> Delivered(TSyncDemo& demo, double from, double to) {
+std::vector<double> Delivered(const TSyncDemo& demo, double from, double to) {
     std::vector<double> times;
-    TSyncDot* dot = nullptr;
+    const TSyncDot* dot = nullptr;
     while (demo.FindDot(0, dot, from, to) && times.size() < 100) {
         times.push_back(dot->Time);
         from = dot->Time + 0.0001;
@@ -85,13 +85,12 @@ TEST(TSyncDemo, RepeatedSearchDeliversDotsInListOrder) {
 
 TEST(TSyncDemo, FindDotLeavesTheDotAloneOnAMissAndChecksTheChannel) {
     TSyncDemo demo = DemoWithDots({50, 60});
-    TSyncDot* dot = &demo.Channels[0].Dots[1];
+    const TSyncDot* dot = &demo.Channels[0].Dots[1];
     EXPECT_FALSE(demo.FindDot(0, dot, 60.0001, 100));
     EXPECT_EQ(dot, &demo.Channels[0].Dots[1]);
 
-    const TSyncDemo& constDemo = demo;
     const TSyncDot* found = nullptr;
-    ASSERT_TRUE(constDemo.FindDot(0, found, 0, 55));
+    ASSERT_TRUE(demo.FindDot(0, found, 0, 55));
     EXPECT_EQ(found, &demo.Channels[0].Dots[0]);
 
     EXPECT_EQ(ErrorText([&] { demo.FindDot(1, dot, 0, 100); }), "List index out of bounds (1)");

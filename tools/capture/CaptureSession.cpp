@@ -51,7 +51,7 @@ TCaptureSession::~TCaptureSession() {
 
 const std::vector<uint8_t>& TCaptureSession::RenderFrame(double time, float frameDelta) {
     // The demo stops drawing once the music is past its end mark; the last frame stays on screen.
-    if (time * TTiming::kBytesPerCentisecond > static_cast<double>(kEndMark)) return Frame;
+    if (time * kBytesPerCentisecond > static_cast<double>(kEndMark)) return Frame;
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     FramePass->Run(time, frameDelta);

@@ -21,9 +21,6 @@
 
 namespace {
 
-// The demo draws until the music passes its end mark.
-const double kDemoEnd = kEndMark / TTiming::kBytesPerCentisecond;
-
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -52,7 +49,7 @@ double Number(int& i, int argc, char** argv, bool endAllowed = false) {
     const std::string option = argv[i];
     if (i + 1 >= argc) throw TUsageError{option + " needs a number"};
     const char* text = argv[++i];
-    if (endAllowed && std::strcmp(text, "end") == 0) return kDemoEnd;
+    if (endAllowed && std::strcmp(text, "end") == 0) return kEndMarkTime;
     char* rest = nullptr;
     const double value = std::strtod(text, &rest);
     if (rest == text || *rest || !std::isfinite(value)) {
@@ -98,10 +95,10 @@ bool Parse(int argc, char** argv, TOptions& o) {
     if (o.HaveRange) {
         if (!haveFrom || !haveTo || o.Fps <= 0 || o.Out.empty())
             throw TUsageError{"--from T0 --to T1 --fps N --out FILE.mp4, with N > 0"};
-        if (o.To > kDemoEnd) {
+        if (o.To > kEndMarkTime) {
             std::fprintf(stderr, "capture: --to %.6g is past the end of the show; capturing to %.6g\n", o.To,
-                         kDemoEnd);
-            o.To = kDemoEnd;
+                         kEndMarkTime);
+            o.To = kEndMarkTime;
         }
         if (o.To <= o.From) throw TUsageError{"--from must be before --to"};
     }
@@ -202,7 +199,7 @@ int CaptureContactSheet(TCaptureSession& session, const TOptions& o) {
     // The demo is played through at 25 frames a second so every part sees its signals and fades in time;
     // a thumbnail is taken every `Every` seconds.
     const double step = 4.0;
-    const int thumbnails = static_cast<int>(std::floor(kDemoEnd / (o.Every * 100.0))) + 1;
+    const int thumbnails = static_cast<int>(std::floor(kEndMarkTime / (o.Every * 100.0))) + 1;
     TContactSheet sheet(thumbnails, 6);
     double previous = 0.0;
     for (int k = 0; k < thumbnails; ++k) {

@@ -1,6 +1,8 @@
 // The script checks: loader events seen through its observer, then the loaded model against the demo's parts.
 #include "tools/vellum_sync/SyncLint.h"
 
+#include "contract/DemoFacts.h"
+#include "contract/PartRegistry.h"
 #include "sync/SyncLoader.h"
 
 #include <algorithm>
@@ -10,22 +12,10 @@
 
 namespace {
 
-// The keys the demo registers its parts under.
-const char* const PartKeys[] = {"m8x8",  "Back1",    "Front",     "Back2", "Speaker", "weffo",
-                                "Vosk1", "KretsBak", "KretsFram", "white", "Quill1",  "Quill2"};
-
-// The registry compares upper-cased names, ASCII letters only.
-std::string UpperAscii(std::string text) {
-    for (char& ch : text) {
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    }
-    return text;
-}
-
 bool IsRegistered(const std::string& name) {
-    std::string upper = UpperAscii(name);
-    return std::any_of(std::begin(PartKeys), std::end(PartKeys),
-                       [&](const char* key) { return UpperAscii(key) == upper; });
+    const std::string upper = UpperCase(name);
+    return std::any_of(std::begin(kPartKeys), std::end(kPartKeys),
+                       [&](const char* key) { return UpperCase(key) == upper; });
 }
 
 std::string Number(double value) {

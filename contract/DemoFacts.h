@@ -1,0 +1,27 @@
+// The facts the demo is built around, in one place: its files, the marks in the music where it goes quiet
+// and where it ends (in bytes of decoded music, and the same marks in centiseconds of demo time), the seek
+// bar's step and the keys its twelve parts are registered under.
+#pragma once
+
+#include "platform/AudioFormat.h"
+
+#include <cstdint>
+
+inline constexpr const char* kMusicFileName = "Mona Vesper - Paper Kite - CD Version.mp3";
+inline constexpr const char* kSyncFileName = "sync.nsk";
+inline constexpr const char* kScreenshotFileName = "bmp1.bmp"; // in the working directory, not at a drive root
+
+// Demo time runs in centiseconds of the decoded music: 1764 bytes each.
+constexpr double kBytesPerCentisecond = kMusicBytesPerSecond / 100.0;
+
+constexpr uint32_t kSilenceMark = 21505416; // music byte position past which all volumes go to 0
+constexpr uint32_t kEndMark = 21805416;     // past which nothing is drawn any more
+constexpr double kSilenceMarkTime = kSilenceMark / kBytesPerCentisecond; // the same marks in centiseconds
+constexpr double kEndMarkTime = kEndMark / kBytesPerCentisecond;
+
+constexpr double kTrackBarUnit = 100000.0; // bytes of decoded music per step of the seek bar (~0.567 s)
+
+// The part keys the sync script names, in registration order. Names match ignoring ASCII case.
+inline constexpr const char* kPartKeys[] = {"m8x8",  "Back1",    "Front",     "Back2", "Speaker", "weffo",
+                                            "Vosk1", "KretsBak", "KretsFram", "white", "Quill1",  "Quill2"};
+constexpr int kPartKeyCount = sizeof kPartKeys / sizeof kPartKeys[0];
