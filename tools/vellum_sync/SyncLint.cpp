@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -58,19 +59,21 @@ public:
     // The loader's own findings carry a line only; the script's usual one part or dot per line ties most of
     // them to what they are about.
     void LocateByLine() {
+        std::map<int, size_t> partOnLine;
+        std::map<int, std::pair<size_t, size_t>> dotOnLine;
+        for (size_t p = PartLines.size(); p-- > 0;)
+            partOnLine[PartLines[p]] = p; // the first part on a line wins
+        for (size_t c = DotLines.size(); c-- > 0;) {
+            for (size_t d = DotLines[c].size(); d-- > 0;)
+                dotOnLine[DotLines[c][d]] = {c, d};
+        }
         for (TSyncFinding& finding : Findings) {
             if (finding.Part >= 0 || finding.Channel >= 0) continue;
-            auto part = std::find(PartLines.begin(), PartLines.end(), finding.Line);
-            if (part != PartLines.end()) {
-                finding.Part = static_cast<int>(part - PartLines.begin());
-                continue;
-            }
-            for (size_t c = 0; c < DotLines.size() && finding.Channel < 0; ++c) {
-                auto dot = std::find(DotLines[c].begin(), DotLines[c].end(), finding.Line);
-                if (dot != DotLines[c].end()) {
-                    finding.Channel = static_cast<int>(c);
-                    finding.Dot = static_cast<int>(dot - DotLines[c].begin());
-                }
+            if (auto part = partOnLine.find(finding.Line); part != partOnLine.end()) {
+                finding.Part = static_cast<int>(part->second);
+            } else if (auto dot = dotOnLine.find(finding.Line); dot != dotOnLine.end()) {
+                finding.Channel = static_cast<int>(dot->second.first);
+                finding.Dot = static_cast<int>(dot->second.second);
             }
         }
     }

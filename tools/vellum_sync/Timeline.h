@@ -15,6 +15,7 @@ class TTimeline {
 public:
     // `loudness`: the music's level, 0..1, for each centisecond from time 0; empty when there is no music
     // to show. `title` heads the picture (the script's file name).
+    // The timeline reads `demo` when it draws; it must outlive the timeline.
     TTimeline(const TSyncDemo& demo, std::vector<TSyncFinding> findings, std::vector<float> loudness,
               std::string title);
 
