@@ -1,15 +1,22 @@
-// Tests of the script inspector: the JSON dump, the lint's findings, and the vellum_sync program itself.
+// Tests of the script inspector: the JSON dump, the lint's findings, the timeline picture, and the
+// vellum_sync program itself.
 #include "tools/vellum_sync/SyncDump.h"
 #include "tools/vellum_sync/SyncLint.h"
+#include "tools/vellum_sync/Timeline.h"
 
+#include "platform/Audio.h"
 #include "platform/Stream.h"
 #include "sync/SyncModel.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,6 +74,80 @@ std::string WriteTemp(const std::string& name, const std::string& text) {
     std::string path = ::testing::TempDir() + name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
+}
+
+// A script with an error on every kind of row: dots out of order and without values (lines 4, 5), a part
+// the demo does not know, one listening to a channel that does not exist, a window that never opens, and a
+// channel slot beyond the part's count; a keyword out of place, which the loader reports by its line only.
+// Part 0 and the dot at 15 s are clean.
+const std::string BadScript =
+    "*CHANNELS {\n*CHANNEL {\n"
+    "*DOT { *FRAME 1500 *QUANTITY 1 *VALUE 1 300 }\n"
+    "*DOT { *FRAME 1200 *QUANTITY 1 *VALUE 1 20 }\n"
+    "*DOT { *FRAME 2500 }\n"
+    "}\n}\n*PARTS {\n"
+    "*PART { *NAME Back1 *START 0 *STOP 6000 *CHANNELS { *QUANTITY 1 *CHANNEL 1 1 } }\n"
+    "*PART { *NAME Nope *START 1000 *STOP 3000 }\n"
+    "*PART { *NAME white *START 2000 *STOP 5000 *CHANNELS { *QUANTITY 1 *CHANNEL 1 7 } }\n"
+    "*PART { *NAME Speaker *START 4000 *STOP 4000 }\n"
+    "*PART { *NAME weffo *START 100 *STOP 900 *CHANNELS { *QUANTITY 1 *CHANNEL 2 1 } }\n"
+    "*PART { *NAME Front *START 100 *STOP 900 *QUANTITY 1 }\n"
+    "}\n";
+
+// The same script with every error put right.
+const std::string CleanScript =
+    "*CHANNELS {\n*CHANNEL {\n"
+    "*DOT { *FRAME 1500 *QUANTITY 1 *VALUE 1 300 }\n"
+    "*DOT { *FRAME 1600 *QUANTITY 1 *VALUE 1 20 }\n"
+    "*DOT { *FRAME 2500 *QUANTITY 1 *VALUE 1 5 }\n"
+    "}\n}\n*PARTS {\n"
+    "*PART { *NAME Back1 *START 0 *STOP 6000 *CHANNELS { *QUANTITY 1 *CHANNEL 1 1 } }\n"
+    "*PART { *NAME Back2 *START 1000 *STOP 3000 }\n"
+    "*PART { *NAME white *START 2000 *STOP 5000 *CHANNELS { *QUANTITY 1 *CHANNEL 1 1 } }\n"
+    "*PART { *NAME Speaker *START 4000 *STOP 4100 }\n"
+    "*PART { *NAME weffo *START 100 *STOP 900 *CHANNELS { *QUANTITY 1 *CHANNEL 1 1 } }\n"
+    "*PART { *NAME Front *START 100 *STOP 900 }\n"
+    "}\n";
+
+// Pixels of `colour` in the box [x0, x1) x [y0, y1).
+int CountColour(const TRgbImage& image, int x0, int y0, int x1, int y1, TRgb colour) {
+    int count = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x)
+            count += image.GetPixel(x, y) == colour;
+    }
+    return count;
+}
+
+int CountColour(const TRgbImage& image, TRgb colour) {
+    return CountColour(image, 0, 0, image.GetWidth(), image.GetHeight(), colour);
+}
+
+TTimeline TimelineOf(const std::string& script, TSyncDemo& demo) {
+    TMemoryStream stream(script.data(), script.size());
+    std::vector<TSyncFinding> findings = LintSyncScript(stream, demo);
+    return TTimeline(demo, std::move(findings), {}, "test.nsk");
+}
+
+// An RGB PNG as written by the tool; width 0 when it cannot be read.
+struct TPng {
+    int Width = 0, Height = 0;
+    std::vector<uint8_t> Pixels;
+};
+
+TPng ReadPng(const std::string& fileName) {
+    TPng png;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, fileName.c_str())) return png;
+    image.format = PNG_FORMAT_RGB;
+    png.Pixels.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, png.Pixels.data(), 0, nullptr)) {
+        png.Width = static_cast<int>(image.width);
+        png.Height = static_cast<int>(image.height);
+    }
+    png_image_free(&image);
+    return png;
 }
 
 } // namespace
@@ -227,5 +308,157 @@ TEST(VellumSyncProgram, HelpExitsZeroAndBadArgumentsExitTwoWithTheUsage) {
         EXPECT_EQ(run.Output.rfind("usage: vellum_sync dump FILE", 0), 0u) << run.Output;
         // Asked for, the usage is the program's output; given for a mistake, it goes to stderr.
         EXPECT_EQ(RunTool(c.arguments, true).Output.empty(), c.exitCode != 0);
+    }
+}
+
+TEST(VellumSyncTimeline, DrawsTheShippedScriptOneColouredLabelledRowPerPartWindowWithTheMusic) {
+    const std::string run = std::getenv("VELLUM_RUN_DIR");
+    const std::string script = run + "/sync.nsk";
+    const std::string music = run + "/Mona Vesper - Paper Kite - CD Version.mp3";
+    const std::string folder = ::testing::TempDir() + "vellum_sync_timeline";
+    std::filesystem::remove_all(folder);
+    const std::string picture = folder + "/made/on/the/way/timeline.png";
+    const TRun tool = RunTool("timeline " + script + " -o " + picture + " --music '" + music + "'");
+    EXPECT_EQ(tool.ExitCode, 0);
+    EXPECT_EQ(tool.Output, "");
+
+    // The same picture drawn here, where its layout can be asked for.
+    TFileStream stream(script, TFileMode::OpenRead);
+    TSyncDemo demo;
+    std::vector<TSyncFinding> findings = LintSyncScript(stream, demo);
+    ASSERT_TRUE(findings.empty()) << findings[0].Text;
+    TDecodedMusic decoded(music);
+    ASSERT_TRUE(decoded.IsValid()) << decoded.GetError();
+    decoded.WaitUntilDecoded();
+    const TTimeline timeline(demo, findings, MusicLoudness(decoded.GetSamples(), decoded.GetDecodedFrames()),
+                             "sync.nsk");
+    const TRgbImage image = timeline.Draw();
+    const TPng png = ReadPng(picture);
+    EXPECT_GE(png.Width, 1600);
+    EXPECT_EQ(png.Width, image.GetWidth());
+    EXPECT_EQ(png.Height, image.GetHeight());
+    EXPECT_TRUE(png.Pixels == image.GetPixels()) << "the tool's picture differs from the timeline's";
+
+    ASSERT_EQ(demo.Parts.size(), 22u);
+    std::set<std::vector<uint8_t>> keyColours;
+    for (int p = 0; p < 22; ++p) {
+        const TPart& part = demo.Parts[size_t(p)];
+        SCOPED_TRACE(part.Name + " from " + std::to_string(part.Start));
+        const int top = timeline.GetPartRowTop(p), middle = top + TTimeline::kRowHeight / 2;
+        const int left = timeline.TimeToX(part.Start), right = timeline.TimeToX(part.Stop);
+        const TRgb colour = TTimeline::PartColour(part.Name);
+        ASSERT_GE(PartKeyIndex(part.Name), 0);
+        keyColours.insert({colour.R, colour.G, colour.B});
+        // The bar fills the window, but for the ticks of the dots the part is sent (dense on Speaker's), and
+        // only the window.
+        EXPECT_GE(CountColour(image, left, middle, right, middle + 1, colour) * 2, right - left);
+        EXPECT_NE(image.GetPixel(left - 3, middle), colour);
+        EXPECT_NE(image.GetPixel(right + 3, middle), colour);
+        int text = 0; // the name, in bright text left of the plot
+        for (int y = top; y < top + TTimeline::kRowHeight; ++y) {
+            for (int x = 0; x < TTimeline::kPlotLeft; ++x)
+                text += image.GetPixel(x, y).G > 200;
+        }
+        EXPECT_GE(text, 40);
+    }
+    EXPECT_EQ(keyColours.size(), 12u);
+    EXPECT_EQ(CountColour(image, TTimeline::kErrorRed), 0);
+    EXPECT_EQ(CountColour(image, TTimeline::kWarningAmber), 0);
+
+    // The loudness half way through the first loud stretch: most of the music row is drawn there.
+    ASSERT_GE(timeline.GetMusicTop(), 0);
+    const int x = timeline.TimeToX(5250), musicTop = timeline.GetMusicTop();
+    EXPECT_LT(
+        CountColour(image, x, musicTop, x + 1, musicTop + TTimeline::kMusicHeight, TTimeline::kBackground),
+        TTimeline::kMusicHeight / 2);
+}
+
+TEST(TTimeline, MarksTheLintsFindingsInRedOnTheirRowsAndAtTheirTimes) {
+    const struct {
+        const char* Name;
+        std::string Script;
+        std::set<int> RedParts;
+        std::set<int> RedDots; // on channel 1
+        bool Amber;
+    } cases[] = {
+        {"clean", CleanScript, {}, {}, false},
+        {"errors", BadScript, {1, 2, 3, 4, 5}, {1, 2}, false},
+        // A warning about no part or dot: listed, in amber, and nothing is red.
+        {"a warning only", CleanScript + "{\n", {}, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSyncDemo demo;
+        const TTimeline timeline = TimelineOf(c.Script, demo);
+        ASSERT_EQ(demo.Parts.size(), 6u);
+        const TRgbImage image = timeline.Draw();
+        const TRgb red = TTimeline::kErrorRed;
+        EXPECT_EQ(CountColour(image, red) > 0, !c.RedParts.empty() || !c.RedDots.empty());
+        EXPECT_EQ(CountColour(image, TTimeline::kWarningAmber) > 0, c.Amber);
+        for (int p = 0; p < static_cast<int>(demo.Parts.size()); ++p) {
+            const int top = timeline.GetPartRowTop(p), bottom = top + TTimeline::kRowHeight;
+            // The marker left of the name, and a mark on the plot: round the bar, or where a window never
+            // opens.
+            EXPECT_EQ(CountColour(image, 0, top, 12, bottom, red) > 0, c.RedParts.count(p) == 1)
+                << "part " << p;
+            EXPECT_EQ(CountColour(image, TTimeline::kPlotLeft, top, TTimeline::kWidth, bottom, red) > 0,
+                      c.RedParts.count(p) == 1)
+                << "part " << p;
+        }
+        const std::vector<TSyncDot>& dots = demo.Channels[0].Dots;
+        const int top = timeline.GetChannelRowTop(0), bottom = top + TTimeline::kRowHeight;
+        for (int d = 0; d < static_cast<int>(dots.size()); ++d) {
+            const int x = timeline.TimeToX(dots[size_t(d)].Time);
+            EXPECT_EQ(CountColour(image, x - 1, top, x + 3, bottom, red) > 0, c.RedDots.count(d) == 1)
+                << "dot " << d;
+        }
+    }
+
+    // Where it is drawn: the window that never opens is marked at its time; the unknown part's grey bar is
+    // framed.
+    TSyncDemo demo;
+    const TTimeline timeline = TimelineOf(BadScript, demo);
+    const TRgbImage image = timeline.Draw();
+    const int speaker = timeline.GetPartRowTop(3) + TTimeline::kRowHeight / 2;
+    EXPECT_EQ(image.GetPixel(timeline.TimeToX(4000), speaker), TTimeline::kErrorRed);
+    const int nope = timeline.GetPartRowTop(1) + TTimeline::kRowHeight / 2;
+    EXPECT_EQ(image.GetPixel(timeline.TimeToX(1000) - 1, nope), TTimeline::kErrorRed);
+    EXPECT_EQ(image.GetPixel(timeline.TimeToX(2000), nope), TTimeline::PartColour("Nope"));
+    EXPECT_NE(TTimeline::PartColour("Nope"), TTimeline::PartColour("Back2"));
+}
+
+TEST(VellumSyncProgram, TimelineArgumentsAndFiles) {
+    const std::string bad = WriteTemp("vellum_sync_timeline_bad.nsk", BadScript);
+    const std::string out = ::testing::TempDir() + "vellum_sync_timeline_args.png";
+    const std::string missing = ::testing::TempDir() + "vellum_sync_missing.nsk";
+    const struct {
+        std::string Arguments;
+        int ExitCode;
+        std::string Message; // the start of the output
+    } cases[] = {
+        // Lint errors are what the picture shows; they do not stop it.
+        {"timeline " + bad + " -o " + out, 0, ""},
+        {"timeline " + bad + " -o " + out + " --help", 0, "usage: vellum_sync dump FILE"},
+        {"timeline", 2, "vellum_sync: the script FILE is missing\nusage: vellum_sync dump FILE"},
+        {"timeline " + bad, 2, "vellum_sync: -o PICTURE.png is missing\nusage:"},
+        {"timeline " + bad + " -o", 2, "vellum_sync: -o needs a file name\nusage:"},
+        {"timeline " + bad + " -o " + out + " --music", 2, "vellum_sync: --music needs a file name\nusage:"},
+        {"timeline " + bad + " " + bad + " -o " + out, 2, "vellum_sync: one script only, not also " + bad},
+        {"timeline " + bad + " -o " + out + " --frames", 2, "vellum_sync: unknown option --frames\nusage:"},
+        {"timeline " + missing + " -o " + out, 1, "vellum_sync: Cannot open file " + missing + "\n"},
+        {"timeline " + bad + " -o " + out + " --music " + missing, 1, "vellum_sync: " + missing + ": "},
+        {"timeline " + bad + " -o /dev/null/folder/t.png", 1,
+         "vellum_sync: cannot create /dev/null/folder: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Arguments);
+        std::filesystem::remove(out);
+        const TRun run = RunTool(c.Arguments);
+        EXPECT_EQ(run.ExitCode, c.ExitCode);
+        EXPECT_EQ(run.Output.compare(0, c.Message.size(), c.Message), 0) << run.Output;
+        if (c.Message.empty()) {
+            EXPECT_EQ(run.Output, "");
+        }
+        EXPECT_EQ(std::filesystem::exists(out), c.ExitCode == 0 && c.Message.empty());
     }
 }

@@ -2,7 +2,7 @@
 // the music, or to a contact sheet. Run it from a demo directory, as the demo itself.
 #include "tools/capture/CaptureSession.h"
 #include "tools/capture/ContactSheet.h"
-#include "tools/capture/PngWriter.h"
+#include "tools/png/PngWriter.h"
 
 #include "parts/Registration.h"
 #include "platform/ChildProcess.h"

@@ -7,15 +7,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 
 namespace {
 
 bool IsRegistered(const std::string& name) {
-    const std::string upper = UpperCase(name);
-    return std::any_of(std::begin(kPartKeys), std::end(kPartKeys),
-                       [&](const char* key) { return UpperCase(key) == upper; });
+    return PartKeyIndex(name) >= 0;
 }
 
 std::string Number(double value) {
@@ -33,6 +33,37 @@ public:
 
     void Report(int line, bool error, std::string text) {
         Findings.push_back({line, error, std::move(text)});
+    }
+    void ReportPart(size_t part, bool error, std::string text) {
+        Report(PartLines[part], error, std::move(text));
+        Findings.back().Part = static_cast<int>(part);
+    }
+    void ReportDot(size_t channel, size_t dot, bool error, std::string text) {
+        Report(DotLines[channel][dot], error, std::move(text));
+        Findings.back().Channel = static_cast<int>(channel);
+        Findings.back().Dot = static_cast<int>(dot);
+    }
+
+    // The loader's own findings carry a line only; the script's usual one part or dot per line ties most of
+    // them to what they are about.
+    void LocateByLine() {
+        std::map<int, size_t> partOnLine;
+        std::map<int, std::pair<size_t, size_t>> dotOnLine;
+        for (size_t p = PartLines.size(); p-- > 0;)
+            partOnLine[PartLines[p]] = p; // the first part on a line wins
+        for (size_t c = DotLines.size(); c-- > 0;) {
+            for (size_t d = DotLines[c].size(); d-- > 0;)
+                dotOnLine[DotLines[c][d]] = {c, d};
+        }
+        for (TSyncFinding& finding : Findings) {
+            if (finding.Part >= 0 || finding.Channel >= 0) continue;
+            if (auto part = partOnLine.find(finding.Line); part != partOnLine.end()) {
+                finding.Part = static_cast<int>(part->second);
+            } else if (auto dot = dotOnLine.find(finding.Line); dot != dotOnLine.end()) {
+                finding.Channel = static_cast<int>(dot->second.first);
+                finding.Dot = static_cast<int>(dot->second.second);
+            }
+        }
     }
 
     void BlockEnded(const char* keyword, int openLine, int endLine, TSyncBlockEnd how, int depth) override {
@@ -108,19 +139,18 @@ public:
         size_t channelCount = demo.Channels.size();
         for (size_t p = 0; p < demo.Parts.size(); ++p) {
             const TPart& part = demo.Parts[p];
-            int line = PartLines[p];
             std::string label = "part \"" + part.Name + "\"";
             const bool registered = !part.Name.empty() && IsRegistered(part.Name);
             const bool runs = registered && part.Start < part.Stop;
             if (part.Name.empty()) {
-                Report(line, true, "part has no name; it never runs");
+                ReportPart(p, true, "part has no name; it never runs");
             } else if (!registered) {
-                Report(line, true, label + " is not a registered demo part; it never runs");
+                ReportPart(p, true, label + " is not a registered demo part; it never runs");
             }
             if (part.Start >= part.Stop) {
-                Report(line, true,
-                       label + " window " + Number(part.Start) + ".." + Number(part.Stop) +
-                           " is never active (start >= stop)");
+                ReportPart(p, true,
+                           label + " window " + Number(part.Start) + ".." + Number(part.Stop) +
+                               " is never active (start >= stop)");
             }
             // Once per distinct number: a part may declare a thousand slots and set none of them.
             std::set<int32_t> reported;
@@ -128,11 +158,11 @@ public:
                 if ((number < 1 || static_cast<size_t>(number) > channelCount) &&
                     reported.insert(number).second) {
                     // The driver looks the channel up only while the part runs.
-                    Report(line, runs,
-                           label + " listens to channel " + std::to_string(number) + ", outside 1.." +
-                               std::to_string(channelCount) +
-                               (runs ? "; the demo ends when the part is active"
-                                     : "; harmless while the part never runs"));
+                    ReportPart(p, runs,
+                               label + " listens to channel " + std::to_string(number) + ", outside 1.." +
+                                   std::to_string(channelCount) +
+                                   (runs ? "; the demo ends when the part is active"
+                                         : "; harmless while the part never runs"));
                 }
             }
         }
@@ -141,18 +171,17 @@ public:
             std::string channel = "channel " + std::to_string(c + 1);
             size_t latest = 0; // the dot the driver's repeated search has reached
             for (size_t d = 0; d < dots.size(); ++d) {
-                int line = DotLines[c][d];
                 if (dots[d].Quantity == 0) {
-                    Report(line, true,
-                           "dot at " + Number(dots[d].Time) + " on " + channel + " has no values");
+                    ReportDot(c, d, true,
+                              "dot at " + Number(dots[d].Time) + " on " + channel + " has no values");
                 }
                 if (d == 0) continue;
                 if (dots[d].Time <= dots[latest].Time) {
-                    Report(line, true,
-                           "dot at " + Number(dots[d].Time) + " on " + channel +
-                               " is not later than the dot at " + Number(dots[latest].Time) + " on line " +
-                               std::to_string(DotLines[c][latest]) +
-                               "; the driver skips it when both fall in one frame");
+                    ReportDot(c, d, true,
+                              "dot at " + Number(dots[d].Time) + " on " + channel +
+                                  " is not later than the dot at " + Number(dots[latest].Time) + " on line " +
+                                  std::to_string(DotLines[c][latest]) +
+                                  "; the driver skips it when both fall in one frame");
                 } else {
                     latest = d;
                 }
@@ -163,10 +192,25 @@ public:
 
 } // namespace
 
+int PartKeyIndex(const std::string& name) {
+    const std::string upper = UpperCase(name);
+    for (int k = 0; k < kPartKeyCount; ++k) {
+        if (UpperCase(kPartKeys[k]) == upper) return k;
+    }
+    return -1;
+}
+
 std::vector<TSyncFinding> LintSyncScript(TStream& stream) {
+    TSyncDemo loaded;
+    return LintSyncScript(stream, loaded);
+}
+
+std::vector<TSyncFinding> LintSyncScript(TStream& stream, TSyncDemo& loaded) {
     TSyncLint lint;
     TMp3SyncTokenizer loader(stream, &lint);
     lint.CheckModel(loader.GetDemo());
+    lint.LocateByLine();
+    loaded = std::move(loader.GetDemo());
     std::stable_sort(lint.Findings.begin(), lint.Findings.end(),
                      [](const TSyncFinding& a, const TSyncFinding& b) { return a.Line < b.Line; });
     return lint.Findings;

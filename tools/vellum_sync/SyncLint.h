@@ -5,13 +5,25 @@
 #include <vector>
 
 class TStream;
+class TSyncDemo;
 
 struct TSyncFinding {
     int Line = 0;
     // Errors end the demo or silently change it; warnings do neither.
     bool Error = true;
     std::string Text;
+    // What it is about, where that is known: a part (index into Parts), or a dot (channel index and index
+    // into its Dots). A finding on the line of a part or a dot is taken to be about the first one there.
+    int Part = -1;
+    int Channel = -1;
+    int Dot = -1;
 };
 
 // Findings in line order. The script is read by the demo's own loader, so what is reported is what runs.
 std::vector<TSyncFinding> LintSyncScript(TStream& stream);
+// The same, handing back the model the findings refer to.
+std::vector<TSyncFinding> LintSyncScript(TStream& stream, TSyncDemo& loaded);
+
+// The demo part's position in registration order when the registry knows the name (compared upper-cased,
+// as the driver does), else -1.
+int PartKeyIndex(const std::string& name);

@@ -1,5 +1,5 @@
 // PNG output through libpng, with fixed settings so equal pictures give equal files.
-#include "tools/capture/PngWriter.h"
+#include "tools/png/PngWriter.h"
 
 #include <png.h>
 
