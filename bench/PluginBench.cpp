@@ -9,10 +9,10 @@ namespace {
 
 void PrepareState() {
     fxplug_reset_state();
-    time_ms = 2000.0f;
+    fxplug.time_ms = 2000.0f;
     dllsignal(50.0f);  // bulge from 2000 ms
     dllsignal(150.0f); // slide in from 2000 ms
-    time_ms = 2400.0f;
+    fxplug.time_ms = 2400.0f;
 }
 
 void BM_SixTubeSweeps(benchmark::State& state) {
