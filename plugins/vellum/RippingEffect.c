@@ -127,6 +127,7 @@ static void sheet_backdrop(const VellumPalette* p) {
     glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    glDisable(GL_BLEND); /* opaque, as the sheet */
     glBegin(GL_QUADS);
     glColor4f(p->backBottom.r, p->backBottom.g, p->backBottom.b, 1.0f);
     glVertex2f(0.0f, 0.0f);
@@ -135,6 +136,7 @@ static void sheet_backdrop(const VellumPalette* p) {
     glVertex2f(1.0f, 1.0f);
     glVertex2f(0.0f, 1.0f);
     glEnd();
+    glEnable(GL_BLEND);
 }
 
 /* Light through the gap: brightest midway between the torn edges. */
@@ -158,7 +160,9 @@ static void sheet_gap_glow(const VellumPalette* p) {
 }
 
 static void sheet_draw(void) {
-    /* Far rows first: without a depth test the nearer rows cover the farther ones. */
+    /* Far rows first: without a depth test the nearer rows cover the farther ones. The paper is opaque, so
+       blending would only read back what it covers. */
+    glDisable(GL_BLEND);
     for (int half = 0; half < 2; ++half) {
         for (int r = 0; r < SHEET_ROWS; ++r) {
             glBegin(GL_TRIANGLE_STRIP);
@@ -171,6 +175,7 @@ static void sheet_draw(void) {
             glEnd();
         }
     }
+    glEnable(GL_BLEND);
 }
 
 static void sheet_fibres(const VellumPalette* p) {
