@@ -1,28 +1,26 @@
 // Plug-in hosts: load the library by name, resolve its entry points and forward Init, Signal and
-// PaintFrame. No GL state is saved around the library's paint: what it leaves stays for later parts.
+// PaintFrame, on the terms of plugins/PluginAbi.h (the host saves no GL state and clears nothing).
 #include "parts/PluginHosts.h"
 
 #include "platform/DynamicLibrary.h"
+#include "platform/Log.h"
 
 #include <epoxy/gl.h>
-
-#include <cstdio>
 
 TPluginHost::TPluginHost(const std::string& libraryName, const char* paintEntryName, bool usesInit) {
     LibraryHandle = LoadDynamicLibrary(libraryName);
     if (!LibraryHandle) {
-        std::fprintf(stderr, "plugin: cannot load %s: %s\n", libraryName.c_str(),
-                     DynamicLibraryLastError().c_str());
+        Log("plugin", "cannot load %s: %s", libraryName.c_str(), DynamicLibraryLastError().c_str());
         return;
     }
-    if (usesInit) InitEntry = reinterpret_cast<TInitEntry>(Resolve(libraryName, "dllinit"));
-    SignalEntry = reinterpret_cast<TSignalEntry>(Resolve(libraryName, "dllsignal"));
-    PaintEntry = reinterpret_cast<TPaintEntry>(Resolve(libraryName, paintEntryName));
+    if (usesInit) InitEntry = reinterpret_cast<plugin_init_fn>(Resolve(libraryName, PLUGIN_INIT_NAME));
+    SignalEntry = reinterpret_cast<plugin_signal_fn>(Resolve(libraryName, PLUGIN_SIGNAL_NAME));
+    PaintEntry = reinterpret_cast<plugin_paint_fn>(Resolve(libraryName, paintEntryName));
 }
 
 void* TPluginHost::Resolve(const std::string& libraryName, const char* symbol) {
     void* address = GetLibrarySymbol(LibraryHandle, symbol);
-    if (!address) std::fprintf(stderr, "plugin: %s has no entry point %s\n", libraryName.c_str(), symbol);
+    if (!address) Log("plugin", "%s has no entry point %s", libraryName.c_str(), symbol);
     return address;
 }
 
@@ -36,14 +34,14 @@ void TPluginHost::CallInit() {
 }
 
 void TPluginHost::CallPaint(bool first, float frameDelta, double time) {
-    if (PaintEntry) PaintEntry(first ? -1 : 0, frameDelta, time);
+    if (PaintEntry) PaintEntry(first ? PLUGIN_FIRST_IN_FRAME : PLUGIN_NOT_FIRST, frameDelta, time);
 }
 
 // ---- TVosk1: the effect library "fxPlug" ----
 
 TVosk1::TVosk1() : TVosk1("fxPlug") {}
 
-TVosk1::TVosk1(const std::string& libraryName) : TPluginHost(libraryName, "dllpaintframe", true) {}
+TVosk1::TVosk1(const std::string& libraryName) : TPluginHost(libraryName, PLUGIN_PAINT_NAME, true) {}
 
 void TVosk1::Init(TDemoContext& context) {
     TDemoPartClass::Init(context);
@@ -60,7 +58,7 @@ void TVosk1::PaintFrame(bool first, float frameDelta, double time) {
 
 TQuill1::TQuill1() : TQuill1("vellum") {}
 
-TQuill1::TQuill1(const std::string& libraryName) : TPluginHost(libraryName, "dllpaintframe", true) {}
+TQuill1::TQuill1(const std::string& libraryName) : TPluginHost(libraryName, PLUGIN_PAINT_NAME, true) {}
 
 void TQuill1::Init(TDemoContext& context) {
     TDemoPartClass::Init(context);
@@ -75,7 +73,8 @@ void TQuill1::PaintFrame(bool first, float frameDelta, double time) {
 
 TQuill2::TQuill2() : TQuill2("vellum") {}
 
-TQuill2::TQuill2(const std::string& libraryName) : TPluginHost(libraryName, "dllpaintripping", false) {}
+TQuill2::TQuill2(const std::string& libraryName)
+    : TPluginHost(libraryName, PLUGIN_PAINT_RIPPING_NAME, false) {}
 
 void TQuill2::PaintFrame(bool first, float frameDelta, double time) {
     TDemoPartClass::PaintFrame(first, frameDelta, time);

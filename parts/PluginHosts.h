@@ -3,31 +3,27 @@
 #pragma once
 
 #include "contract/DemoClass.h"
+#include "plugins/PluginAbi.h"
 
-#include <cstdint>
 #include <string>
 
 // Binds a library's entry points by name. A library that cannot be loaded or a missing entry point that the
 // host uses is reported once, at construction, and the calls that need it are skipped.
 class TPluginHost : public TDemoPartClass {
 public:
-    using TInitEntry = void (*)();
-    using TSignalEntry = void (*)(float);
-    using TPaintEntry = void (*)(int32_t first, float frameDelta, double time);
-
     void Signal(float value) override;
 
     void* LibraryHandle = nullptr; // never unloaded
-    TInitEntry InitEntry = nullptr;
-    TSignalEntry SignalEntry = nullptr;
-    TPaintEntry PaintEntry = nullptr;
+    plugin_init_fn InitEntry = nullptr;
+    plugin_signal_fn SignalEntry = nullptr;
+    plugin_paint_fn PaintEntry = nullptr;
 
 protected:
     // A host whose Init does not call "dllinit" passes usesInit false: it neither resolves nor reports it.
     TPluginHost(const std::string& libraryName, const char* paintEntryName, bool usesInit);
 
     void CallInit();
-    // The library's clear-on-first flag: -1 (all bits set) for the first part of the frame, else 0.
+    // The library's clear-on-first flag: PLUGIN_FIRST_IN_FRAME for the first part of the frame.
     void CallPaint(bool first, float frameDelta, double time);
 
 private:

@@ -1,6 +1,10 @@
-/* fxplug's entry points and its library-wide animation state (six sphere-mapped tubes). */
+/* fxplug: six sphere-mapped tubes. Its state record, and the path and section functions that shape the
+   tubes from that state; the entry points are declared once, in the plug-in ABI header. */
 #ifndef FXPLUG_FXPLUG_H
 #define FXPLUG_FXPLUG_H
+
+#include "plugins/PluginAbi.h"
+#include "plugins/fxplug/Tube.h"
 
 #include <stdint.h>
 
@@ -8,26 +12,26 @@
 extern "C" {
 #endif
 
-#if defined(__GNUC__)
-#define FXPLUG_EXPORT __attribute__((visibility("default")))
-#else
-#define FXPLUG_EXPORT
-#endif
+/* The library-wide animation state: one copy per loaded library, lives until the process ends. */
+typedef struct fxplug_state {
+    uint32_t tube_texture; /* made by dllinit */
+    float time_ms;         /* the last paint's time, in ms */
+    float bulge_start;     /* time_ms of the last signal below 100 */
+    float shift_start;     /* time_ms of the last signal in [100, 300) */
+    int32_t shift_in;      /* the tubes slide in (at most one of in and out is set) */
+    int32_t shift_out;     /* the tubes slide out */
+    float shift;           /* offset along each tube's axis, clamped to 0..10 by tube_path */
+} fxplug_state;
 
-extern uint32_t tube_texture;
-extern float time_ms;
-extern float bulge_start;
-extern float shift_start;
-extern int32_t shift_in;
-extern int32_t shift_out;
-extern float shift;
+extern fxplug_state fxplug;
 
 /* Back to the values the library loads with (the library itself never resets). */
 void fxplug_reset_state(void);
 
-FXPLUG_EXPORT void dllinit(void);
-FXPLUG_EXPORT void dllsignal(float value);
-FXPLUG_EXPORT void dllpaintframe(int32_t first, float frameDelta, double time);
+/* This effect's tube: a spiral that turns with time and slides by shift; rings that swell as a bulge
+   passes. Both read fxplug; tube_path also moves and clamps shift. */
+void tube_path(float t, vec3* out);
+void tube_section(float t, float s, float out[2]);
 
 #ifdef __cplusplus
 }

@@ -1,13 +1,9 @@
-/* The swept tube: rings placed along a path in a frame that follows the path's direction, normals from
-   the adjoining quads, and the effect's own path and section functions. */
+/* The swept tube: rings placed along a path in a frame that follows the path's direction, and normals
+   from the adjoining quads. Knows nothing of the effect that supplies the path and section. */
 #include "plugins/fxplug/Tube.h"
-
-#include "plugins/fxplug/FxPlug.h"
 
 #include <GL/gl.h>
 #include <math.h>
-
-#define TUBE_PI 3.14159265358979323846
 
 vec3 tube_vertices[TUBE_STORE_SIZE];
 vec3 tube_normals[TUBE_STORE_SIZE];
@@ -155,27 +151,4 @@ void sweep_tube(int32_t a, int32_t b, tube_path_fn path, tube_section_fn section
         }
     }
     glEnd();
-}
-
-/* ---- this effect's shape ---- */
-
-void tube_path(float t, vec3* out) {
-    if (shift_in) shift = 5.0f - (time_ms - shift_start) / 100.0f;
-    if (shift_out) shift = (time_ms - shift_start) / 100.0f;
-    if (shift < 0.0f) shift = 0.0f;
-    if (shift > 10.0f) shift = 10.0f;
-    out->x = (float)(2.0 * t * sin(time_ms / 500.0 - 3.0 * t));
-    out->y = (float)(2.0 * t * sin(time_ms / 700.0 - 4.5 * t));
-    out->z = 7.0f * (t + shift);
-}
-
-void tube_section(float t, float s, float out[2]) {
-    const double radius = 0.5 * sin(TUBE_PI * t) + 0.01;
-    const double phase = (time_ms - 1000.0 * t - bulge_start) / 200.0;
-    double factor = 1.0;
-    /* The bulge passes each point of the tube as one half wave. */
-    if (phase >= 0.0 && phase < TUBE_PI) factor = 1.0 + 2.0 * sin(phase);
-    const double r = radius * factor;
-    out[0] = (float)(r * cos(2.0 * TUBE_PI * s));
-    out[1] = (float)(r * sin(2.0 * TUBE_PI * s));
 }

@@ -1,5 +1,5 @@
-/* The swept tube of the fxplug effect: vector helpers, the sweep into two static stores, and the
-   path and section functions that give this effect its spiralling, bulging tubes. */
+/* The swept tube: vector helpers and the sweep of any path and section into two static stores. The
+   shape functions of fxplug's own tube live with the state they read, in FxPlug.h. */
 #ifndef FXPLUG_TUBE_H
 #define FXPLUG_TUBE_H
 
@@ -36,9 +36,6 @@ void sweep_tube(int32_t a, int32_t b, tube_path_fn path, tube_section_fn section
 /* The builders without the drawing, so the geometry can be measured on its own. */
 int tube_build_vertices(int32_t a, int32_t b, tube_path_fn path, tube_section_fn section, const vec3* up);
 void tube_build_normals(int32_t a, int32_t b);
-
-void tube_path(float t, vec3* out);
-void tube_section(float t, float s, float out[2]);
 
 #ifdef __cplusplus
 }

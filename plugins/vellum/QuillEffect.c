@@ -40,17 +40,30 @@ static float quill_vane_width(float u) {
     return 0.58f * powf(sinf(QUILL_PI * v), 0.6f) * (1.0f - 0.35f * u);
 }
 
-static void quill_colour(const VellumPalette* p, float u, float bright, float alpha) {
-    const float r = p->quillBase.r + (p->quillTip.r - p->quillBase.r) * u;
-    const float g = p->quillBase.g + (p->quillTip.g - p->quillBase.g) * u;
-    const float b = p->quillBase.b + (p->quillTip.b - p->quillBase.b) * u;
-    glColor4f(fminf(1.0f, r * bright), fminf(1.0f, g * bright), fminf(1.0f, b * bright), alpha);
-}
+/* One feather's lines, built once per paint and sent by both passes: positions are shared, the passes
+   differ only in alpha. Static, so a paint allocates nothing. */
+#define QUILL_BARB_VERTICES (2 * QUILL_BARBS * QUILL_BARB_SEGMENTS * 2)
+#define QUILL_SHAFT_VERTICES (QUILL_SHAFT_STEPS + 1)
 
-static void quill_draw_feather(int k, const VellumPalette* p, float flare, float alphaScale) {
+typedef struct QuillLines {
+    int barbVertices;
+    float barbPos[QUILL_BARB_VERTICES][3];
+    float barbRgb[QUILL_BARB_VERTICES][3];
+    float barbFade[QUILL_BARB_VERTICES]; /* alpha before the pass's scale */
+    float shaftPos[QUILL_SHAFT_VERTICES][3];
+    float shaftFade[QUILL_SHAFT_VERTICES];
+} QuillLines;
+
+static QuillLines quill_lines[VELLUM_QUILLS_MAX];
+/* One pass's colours, rebuilt per feather and pass. */
+static float quill_barb_colours[QUILL_BARB_VERTICES][4];
+static float quill_shaft_colours[QUILL_SHAFT_VERTICES][4];
+
+static void quill_build_feather(int k, const VellumPalette* p, float flare, QuillLines* lines) {
     const VellumState* s = &vellum_state;
+    const float bright = 1.0f + flare;
     QuillFrame f;
-    glBegin(GL_LINES);
+    int n = 0;
     for (int side = -1; side <= 1; side += 2) {
         for (int i = 0; i < QUILL_BARBS; ++i) {
             const float u = ((float)i + 0.5f) / (float)QUILL_BARBS;
@@ -59,6 +72,9 @@ static void quill_draw_feather(int k, const VellumPalette* p, float flare, float
             if (vellum_hash(seed) < 0.07f) width *= 0.55f; /* the odd split in the vane */
             if (width <= 0.0f) continue;
             quill_shaft(k, u, flare, &f);
+            const float r = fminf(1.0f, (p->quillBase.r + (p->quillTip.r - p->quillBase.r) * u) * bright);
+            const float g = fminf(1.0f, (p->quillBase.g + (p->quillTip.g - p->quillBase.g) * u) * bright);
+            const float b = fminf(1.0f, (p->quillBase.b + (p->quillTip.b - p->quillBase.b) * u) * bright);
             /* Barbs sweep back towards the tip, wave, and open up when the quill flares. */
             float angle = 0.85f - 0.45f * flare +
                           0.13f * sinf(s->anim * 2.3f + u * 9.0f + (float)side + (float)k * 0.7f);
@@ -70,28 +86,54 @@ static void quill_draw_feather(int k, const VellumPalette* p, float flare, float
                 const float nx = x + (sx * ca + f.tx * sa) * step;
                 const float ny = y + (sy * ca + f.ty * sa) * step;
                 const float nz = z - 0.02f * step * (float)j;
-                const float a0 = alphaScale * (1.0f - (float)j / QUILL_BARB_SEGMENTS);
-                const float a1 = alphaScale * (1.0f - (float)(j + 1) / QUILL_BARB_SEGMENTS);
-                quill_colour(p, u, 1.0f + flare, a0);
-                glVertex3f(x, y, z);
-                quill_colour(p, u, 1.0f + flare, a1);
-                glVertex3f(nx, ny, nz);
+                const float ends[2][4] = {{x, y, z, 1.0f - (float)j / QUILL_BARB_SEGMENTS},
+                                          {nx, ny, nz, 1.0f - (float)(j + 1) / QUILL_BARB_SEGMENTS}};
+                for (int e = 0; e < 2; ++e, ++n) {
+                    lines->barbPos[n][0] = ends[e][0];
+                    lines->barbPos[n][1] = ends[e][1];
+                    lines->barbPos[n][2] = ends[e][2];
+                    lines->barbRgb[n][0] = r;
+                    lines->barbRgb[n][1] = g;
+                    lines->barbRgb[n][2] = b;
+                    lines->barbFade[n] = ends[e][3];
+                }
                 x = nx, y = ny, z = nz;
                 angle += 0.12f; /* barbs curl towards the tip */
             }
         }
     }
-    glEnd();
-
-    /* The shaft, whiter than the vane. */
-    glBegin(GL_LINE_STRIP);
+    lines->barbVertices = n;
     for (int i = 0; i <= QUILL_SHAFT_STEPS; ++i) {
         const float u = (float)i / QUILL_SHAFT_STEPS;
         quill_shaft(k, u, flare, &f);
-        glColor4f(1.0f, 1.0f, 0.95f, alphaScale * (0.9f - 0.6f * u));
-        glVertex3f(f.px, f.py, f.pz);
+        lines->shaftPos[i][0] = f.px;
+        lines->shaftPos[i][1] = f.py;
+        lines->shaftPos[i][2] = f.pz;
+        lines->shaftFade[i] = 0.9f - 0.6f * u;
     }
-    glEnd();
+}
+
+static void quill_draw_feather(const QuillLines* lines, float alphaScale) {
+    for (int n = 0; n < lines->barbVertices; ++n) {
+        quill_barb_colours[n][0] = lines->barbRgb[n][0];
+        quill_barb_colours[n][1] = lines->barbRgb[n][1];
+        quill_barb_colours[n][2] = lines->barbRgb[n][2];
+        quill_barb_colours[n][3] = alphaScale * lines->barbFade[n];
+    }
+    glVertexPointer(3, GL_FLOAT, 0, lines->barbPos);
+    glColorPointer(4, GL_FLOAT, 0, quill_barb_colours);
+    glDrawArrays(GL_LINES, 0, lines->barbVertices);
+
+    /* The shaft, whiter than the vane. */
+    for (int i = 0; i < QUILL_SHAFT_VERTICES; ++i) {
+        quill_shaft_colours[i][0] = 1.0f;
+        quill_shaft_colours[i][1] = 1.0f;
+        quill_shaft_colours[i][2] = 0.95f;
+        quill_shaft_colours[i][3] = alphaScale * lines->shaftFade[i];
+    }
+    glVertexPointer(3, GL_FLOAT, 0, lines->shaftPos);
+    glColorPointer(4, GL_FLOAT, 0, quill_shaft_colours);
+    glDrawArrays(GL_LINE_STRIP, 0, QUILL_SHAFT_VERTICES);
 }
 
 static void quill_backdrop(const VellumPalette* p) {
@@ -167,13 +209,19 @@ void quill_paint(int32_t first) {
     glEnable(GL_POINT_SMOOTH);
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     quill_core(&p, flare);
+    for (int k = 0; k < s->quillCount; ++k)
+        quill_build_feather(k, &p, flare, &quill_lines[k]);
     /* A wide faint pass for the glow, then the fine lines. */
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
     glLineWidth(4.0f);
     for (int k = 0; k < s->quillCount; ++k)
-        quill_draw_feather(k, &p, flare, 0.07f);
+        quill_draw_feather(&quill_lines[k], 0.07f);
     glLineWidth(1.2f);
     for (int k = 0; k < s->quillCount; ++k)
-        quill_draw_feather(k, &p, flare, 0.55f);
+        quill_draw_feather(&quill_lines[k], 0.55f);
+    glPopClientAttrib();
     quill_sparks(&p);
 
     vellum_end();

@@ -127,6 +127,7 @@ static void sheet_backdrop(const VellumPalette* p) {
     glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    glDisable(GL_BLEND); /* opaque, as the sheet */
     glBegin(GL_QUADS);
     glColor4f(p->backBottom.r, p->backBottom.g, p->backBottom.b, 1.0f);
     glVertex2f(0.0f, 0.0f);
@@ -135,6 +136,7 @@ static void sheet_backdrop(const VellumPalette* p) {
     glVertex2f(1.0f, 1.0f);
     glVertex2f(0.0f, 1.0f);
     glEnd();
+    glEnable(GL_BLEND);
 }
 
 /* Light through the gap: brightest midway between the torn edges. */
@@ -157,20 +159,35 @@ static void sheet_gap_glow(const VellumPalette* p) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-static void sheet_draw(void) {
-    /* Far rows first: without a depth test the nearer rows cover the farther ones. */
-    for (int half = 0; half < 2; ++half) {
-        for (int r = 0; r < SHEET_ROWS; ++r) {
-            glBegin(GL_TRIANGLE_STRIP);
-            for (int c = 0; c <= SHEET_COLS; ++c) {
-                glColor3fv(sheet_col[half][r][c]);
-                glVertex3fv(sheet_pos[half][r][c]);
-                glColor3fv(sheet_col[half][r + 1][c]);
-                glVertex3fv(sheet_pos[half][r + 1][c]);
-            }
-            glEnd();
+/* Row r's strip alternates rows r and r + 1, column by column; the same for every paint. */
+static unsigned short sheet_strips[SHEET_ROWS][2 * (SHEET_COLS + 1)];
+
+static void sheet_index_strips(void) {
+    if (sheet_strips[0][1] != 0) return;
+    for (int r = 0; r < SHEET_ROWS; ++r) {
+        for (int c = 0; c <= SHEET_COLS; ++c) {
+            sheet_strips[r][2 * c] = (unsigned short)(r * (SHEET_COLS + 1) + c);
+            sheet_strips[r][2 * c + 1] = (unsigned short)((r + 1) * (SHEET_COLS + 1) + c);
         }
     }
+}
+
+static void sheet_draw(void) {
+    /* Far rows first: without a depth test the nearer rows cover the farther ones. The paper is opaque, so
+       blending would only read back what it covers. */
+    sheet_index_strips();
+    glDisable(GL_BLEND);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    for (int half = 0; half < 2; ++half) {
+        glVertexPointer(3, GL_FLOAT, 0, sheet_pos[half]);
+        glColorPointer(3, GL_FLOAT, 0, sheet_col[half]);
+        for (int r = 0; r < SHEET_ROWS; ++r)
+            glDrawElements(GL_TRIANGLE_STRIP, 2 * (SHEET_COLS + 1), GL_UNSIGNED_SHORT, sheet_strips[r]);
+    }
+    glPopClientAttrib();
+    glEnable(GL_BLEND);
 }
 
 static void sheet_fibres(const VellumPalette* p) {

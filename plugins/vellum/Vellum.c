@@ -1,4 +1,5 @@
-/* vellum's entry points and the state both of its effects share.
+/* vellum (the outside library the Quill parts load as vellum.so, built here): its entry points and the
+   state both of its effects share.
 
    Signals (one float each):
      value < 100        a burst of strength value / 50 (0 or less: 1): the quills flare and throw sparks,

@@ -1,15 +1,17 @@
-/* The outside library "vellum": two effects ("quill" feathers and a rippling sheet that tears) sharing
-   one static state, driven through the same entry points as the demo's own plug-in. */
+/* "vellum" is an outside library, not part of the demo: the Quill parts load it at run time by name (as
+   vellum.so), and we build our own copy of it here so the demo can be run and tested whole.
+   Two effects ("quill" feathers and a rippling sheet that tears) share one static state; the entry points
+   are the plug-in ABI's, with "dllpaintripping" as the second paint. */
 #ifndef VELLUM_VELLUM_H
 #define VELLUM_VELLUM_H
+
+#include "plugins/PluginAbi.h"
 
 #include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-#define VELLUM_EXPORT __attribute__((visibility("default")))
 
 #define VELLUM_DROPS 8
 #define VELLUM_SPARKS 128
@@ -61,11 +63,6 @@ void vellum_end(void);
 
 void quill_paint(int32_t first);
 void ripping_paint(int32_t first);
-
-VELLUM_EXPORT void dllinit(void);
-VELLUM_EXPORT void dllsignal(float value);
-VELLUM_EXPORT void dllpaintframe(int32_t first, float frameDelta, double time);
-VELLUM_EXPORT void dllpaintripping(int32_t first, float frameDelta, double time);
 
 #ifdef __cplusplus
 }

@@ -57,10 +57,10 @@ protected:
 
 TEST_F(FxPlugGLTest, InitLeavesTheSphereMappedTextureBound) {
     dllinit();
-    ASSERT_NE(tube_texture, 0u);
+    ASSERT_NE(fxplug.tube_texture, 0u);
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    EXPECT_EQ(static_cast<GLuint>(bound), tube_texture);
+    EXPECT_EQ(static_cast<GLuint>(bound), fxplug.tube_texture);
 
     const uint8_t B[] = {0, 0, 255, 255}, K[] = {0, 0, 0, 255}, R[] = {255, 0, 0, 255},
                   Y[] = {255, 255, 0, 255}, C[] = {0, 255, 255, 255}, G[] = {0, 255, 0, 255};
@@ -193,7 +193,7 @@ TEST_F(FxPlugGLTest, PaintLeavesItsMatricesAndRestoresAttributes) {
 TEST_F(FxPlugGLTest, PaintAtOneSecondSpinsTheFrameAndStampsLaterSignals) {
     dllinit();
     dllpaintframe(0, 1.0f, 100.0);
-    EXPECT_EQ(time_ms, 1000.0f);
+    EXPECT_EQ(fxplug.time_ms, 1000.0f);
 
     // The view: eye at -10 on y looking at the centre with z up.
     TMatrix view{};
@@ -209,10 +209,10 @@ TEST_F(FxPlugGLTest, PaintAtOneSecondSpinsTheFrameAndStampsLaterSignals) {
             EXPECT_NEAR(actual[c * 4 + r], expected[r][c], 1e-5) << "row " << r << " column " << c;
 
     dllsignal(5.0f);
-    EXPECT_EQ(bulge_start, 1000.0f);
+    EXPECT_EQ(fxplug.bulge_start, 1000.0f);
     dllsignal(150.0f);
-    EXPECT_EQ(shift_start, 1000.0f);
-    EXPECT_EQ(shift_in, 1);
+    EXPECT_EQ(fxplug.shift_start, 1000.0f);
+    EXPECT_EQ(fxplug.shift_in, 1);
 }
 
 } // namespace

@@ -2,9 +2,9 @@
    without "dllinit" and "dllpaintripping" to stand for a library that lacks entry points). */
 #include "tests/plugin/RecordingPlugin.h"
 
-#include <GL/gl.h>
+#include "plugins/PluginAbi.h"
 
-#define RECORDING_EXPORT __attribute__((visibility("default")))
+#include <GL/gl.h>
 
 static RecordedLog recorded_log;
 
@@ -19,26 +19,26 @@ static void record(int32_t kind, int32_t first, float value, double time) {
     call->texture2D = glIsEnabled(GL_TEXTURE_2D);
 }
 
-RECORDING_EXPORT RecordedLog* recorded_calls(void) {
+PLUGIN_EXPORT RecordedLog* recorded_calls(void) {
     return &recorded_log;
 }
 
 #ifndef RECORDING_HALF
-RECORDING_EXPORT void dllinit(void) {
+void dllinit(void) {
     record(RECORDED_INIT, 0, 0.0f, 0.0);
 }
 #endif
 
-RECORDING_EXPORT void dllsignal(float value) {
+void dllsignal(float value) {
     record(RECORDED_SIGNAL, 0, value, 0.0);
 }
 
-RECORDING_EXPORT void dllpaintframe(int32_t first, float frameDelta, double time) {
+void dllpaintframe(int32_t first, float frameDelta, double time) {
     record(RECORDED_PAINT, first, frameDelta, time);
 }
 
 #ifndef RECORDING_HALF
-RECORDING_EXPORT void dllpaintripping(int32_t first, float frameDelta, double time) {
+void dllpaintripping(int32_t first, float frameDelta, double time) {
     record(RECORDED_RIPPING, first, frameDelta, time);
 }
 #endif

@@ -45,7 +45,7 @@ TEST_F(TubeTest, SectionIsThinAtTheEndsAndWidestInTheMiddle) {
 }
 
 TEST_F(TubeTest, PathStartsOnTheAxisAtSevenTimesTheShift) {
-    time_ms = 12345.0f; // the spiral's turning must not move the start
+    fxplug.time_ms = 12345.0f; // the spiral's turning must not move the start
     const vec3 p = PathAt(0.0f);
     EXPECT_FLOAT_EQ(p.x, 0.0f);
     EXPECT_FLOAT_EQ(p.y, 0.0f);
@@ -65,11 +65,11 @@ TEST_F(TubeTest, SlideRampsFollowTheSignalAndClamp) {
     };
     for (const Case& c : cases) {
         fxplug_reset_state();
-        time_ms = 1000.0f;
+        fxplug.time_ms = 1000.0f;
         dllsignal(c.signal);
-        time_ms = c.now;
+        fxplug.time_ms = c.now;
         const vec3 p = PathAt(0.0f);
-        EXPECT_FLOAT_EQ(shift, c.shift) << "signal " << c.signal << " at " << c.now;
+        EXPECT_FLOAT_EQ(fxplug.shift, c.shift) << "signal " << c.signal << " at " << c.now;
         EXPECT_FLOAT_EQ(p.z, 7.0f * c.shift) << "signal " << c.signal << " at " << c.now;
     }
 }
@@ -85,8 +85,8 @@ TEST_F(TubeTest, BulgeSwellsEachPointForHalfAWave) {
         {1129.0f, 1.0f}, {5000.0f, 1.0f},
     };
     for (const Case& c : cases) {
-        bulge_start = 0.0f;
-        time_ms = c.now;
+        fxplug.bulge_start = 0.0f;
+        fxplug.time_ms = c.now;
         EXPECT_NEAR(SectionRadius(0.5f), 0.51f * c.factor, 1e-4f) << "at " << c.now;
     }
 }
@@ -102,23 +102,23 @@ TEST_F(TubeTest, SignalThresholdsSelectBulgeSlideInSlideOutOrNothing) {
     };
     for (const Case& c : cases) {
         fxplug_reset_state();
-        time_ms = 1234.0f;
+        fxplug.time_ms = 1234.0f;
         dllsignal(c.value);
-        EXPECT_EQ(bulge_start, c.effect == Bulge ? 1234.0f : -10000.0f) << c.value;
+        EXPECT_EQ(fxplug.bulge_start, c.effect == Bulge ? 1234.0f : -10000.0f) << c.value;
         const bool slide = c.effect == SlideIn || c.effect == SlideOut;
-        EXPECT_EQ(shift_start, slide ? 1234.0f : -10000.0f) << c.value;
-        EXPECT_EQ(shift_in, c.effect == SlideIn ? 1 : 0) << c.value;
-        EXPECT_EQ(shift_out, c.effect == SlideOut ? 1 : 0) << c.value;
+        EXPECT_EQ(fxplug.shift_start, slide ? 1234.0f : -10000.0f) << c.value;
+        EXPECT_EQ(fxplug.shift_in, c.effect == SlideIn ? 1 : 0) << c.value;
+        EXPECT_EQ(fxplug.shift_out, c.effect == SlideOut ? 1 : 0) << c.value;
     }
 }
 
 TEST_F(TubeTest, SignalBeforeAnyPaintIsStampedAtZero) {
     dllsignal(250.0f);
-    EXPECT_EQ(shift_start, 0.0f);
-    EXPECT_EQ(shift_out, 1);
+    EXPECT_EQ(fxplug.shift_start, 0.0f);
+    EXPECT_EQ(fxplug.shift_out, 1);
     dllsignal(150.0f); // the later slide replaces the earlier
-    EXPECT_EQ(shift_in, 1);
-    EXPECT_EQ(shift_out, 0);
+    EXPECT_EQ(fxplug.shift_in, 1);
+    EXPECT_EQ(fxplug.shift_out, 0);
 }
 
 // The swept grid in three states: at rest, slid fully in (the first path point is the origin, so the
@@ -138,9 +138,9 @@ TEST_F(TubeTest, SweptGridIsClosedWithOutwardNormals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fxplug_reset_state();
-        time_ms = c.signalAt;
+        fxplug.time_ms = c.signalAt;
         dllsignal(c.signal);
-        time_ms = c.now;
+        fxplug.time_ms = c.now;
         ASSERT_EQ(tube_build_vertices(a, b, tube_path, tube_section, &up), 1);
         tube_build_normals(a, b);
         for (int i = 0; i < a; ++i) {

@@ -1,6 +1,7 @@
 // The outside library "vellum" on a real offscreen context: both paints clear only on the first-frame flag,
 // leave the context's state and matrices as they found them, and react to a burst signal.
 #include "platform/DynamicLibrary.h"
+#include "plugins/PluginAbi.h"
 #include "tests/support/GLTestContext.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,6 @@
 
 namespace {
 
-using TInit = void (*)();
-using TSignal = void (*)(float);
-using TPaint = void (*)(int32_t, float, double);
-
 class VellumGLTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -23,10 +20,10 @@ protected:
         void* library = LoadDynamicLibrary("vellum");
         std::filesystem::current_path(previous);
         ASSERT_NE(library, nullptr) << DynamicLibraryLastError();
-        Init = reinterpret_cast<TInit>(GetLibrarySymbol(library, "dllinit"));
-        Signal = reinterpret_cast<TSignal>(GetLibrarySymbol(library, "dllsignal"));
-        Paints[0] = reinterpret_cast<TPaint>(GetLibrarySymbol(library, "dllpaintframe"));
-        Paints[1] = reinterpret_cast<TPaint>(GetLibrarySymbol(library, "dllpaintripping"));
+        Init = reinterpret_cast<plugin_init_fn>(GetLibrarySymbol(library, PLUGIN_INIT_NAME));
+        Signal = reinterpret_cast<plugin_signal_fn>(GetLibrarySymbol(library, PLUGIN_SIGNAL_NAME));
+        Paints[0] = reinterpret_cast<plugin_paint_fn>(GetLibrarySymbol(library, PLUGIN_PAINT_NAME));
+        Paints[1] = reinterpret_cast<plugin_paint_fn>(GetLibrarySymbol(library, PLUGIN_PAINT_RIPPING_NAME));
         ASSERT_TRUE(Init && Signal && Paints[0] && Paints[1]);
         Init();
     }
@@ -38,9 +35,9 @@ protected:
     }
 
     TGLTestContext Gl;
-    TInit Init = nullptr;
-    TSignal Signal = nullptr;
-    TPaint Paints[2] = {};
+    plugin_init_fn Init = nullptr;
+    plugin_signal_fn Signal = nullptr;
+    plugin_paint_fn Paints[2] = {};
 };
 
 TEST_F(VellumGLTest, ClearsOnlyOnTheFirstFrameFlag) {
