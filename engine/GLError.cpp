@@ -1,21 +1,12 @@
 // The OpenGL error check: one glGetError per call, non-zero codes reported with the caption "fel".
 #include "engine/GLError.h"
 
+#include "platform/Log.h"
 #include "platform/MessageBox.h"
 
 #include <epoxy/gl.h>
 
 #include <cstdio>
-#include <iostream>
-
-namespace {
-
-TGLErrorReporter& Reporter() {
-    static TGLErrorReporter reporter;
-    return reporter;
-}
-
-} // namespace
 
 const char* GLErrorText(int code) {
     switch (code) {
@@ -43,22 +34,8 @@ const char* GLErrorText(int code) {
 int CheckGLError(const char* step) {
     const int code = static_cast<int>(glGetError());
     if (code == 0) return 0;
-    const std::string text = GLErrorText(code);
-    if (Reporter())
-        Reporter()(text, step ? step : "");
-    else
-        ShowMessageBox("fel", text);
+    const char* text = GLErrorText(code);
+    Log("gl", "%s (%s)", text, step ? step : "");
+    ShowMessageBox("fel", text);
     return code;
-}
-
-TGLErrorReporter SetGLErrorReporter(TGLErrorReporter reporter) {
-    TGLErrorReporter previous = std::move(Reporter());
-    Reporter() = std::move(reporter);
-    return previous;
-}
-
-void UseStderrGLErrorReporter() {
-    SetGLErrorReporter([](const std::string& text, const char* step) {
-        std::cerr << "gl: " << text << " (" << step << ")\n";
-    });
 }

@@ -26,7 +26,6 @@ const std::vector<uint8_t> DriverKeys = {fkStencilBits, fkColorBits, fkAccelerat
 struct TDeviceFixture {
     TDeviceFixture() {
         SetMessageReporter(StderrMessageReporter());
-        UseStderrGLErrorReporter();
         device.Initialize(window, DriverKeys);
     }
     ~TDeviceFixture() { device.Deactivate(); }

@@ -1,5 +1,5 @@
 // Tests of the OpenGL error check on a real context: each provoked error is reported once with its text and
-// the caption "fel", then the check is clean again; the text table and the headless reporter.
+// the caption "fel", then the check is clean again; the text table and what a headless run writes.
 #include "engine/GLError.h"
 #include "tests/support/GLTestContext.h"
 
@@ -15,20 +15,17 @@ namespace {
 class TBoxCapture {
 public:
     TBoxCapture() {
-        PreviousGL = SetGLErrorReporter({});
         PreviousBox = SetMessageReporter([this](const std::string& caption, const std::string& text) {
             Boxes.emplace_back(caption, text);
         });
     }
     ~TBoxCapture() {
         SetMessageReporter(PreviousBox);
-        SetGLErrorReporter(PreviousGL);
     }
 
     std::vector<std::pair<std::string, std::string>> Boxes;
 
 private:
-    TGLErrorReporter PreviousGL;
     TMessageReporter PreviousBox;
 };
 
@@ -83,10 +80,11 @@ TEST(GLErrorTest, TextsOfTheTableAndOfUnknownCodes) {
         EXPECT_STREQ(GLErrorText(code), text) << code;
 }
 
-TEST(GLErrorTest, HeadlessReporterWritesTextAndStepToStderr) {
+TEST(GLErrorTest, TheLogNamesTheStepAndTheHeadlessBoxGoesToStderr) {
     TGLTestContext gl; // installs the stderr reporter
     glEnd();
     testing::internal::CaptureStderr();
     EXPECT_EQ(CheckGLError("TsgTexmap.Prepare"), 1282);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "gl: Invalid operation (TsgTexmap.Prepare)\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "gl: Invalid operation (TsgTexmap.Prepare)\nfel: Invalid operation\n");
 }

@@ -2,6 +2,7 @@
 #include "tests/engine/TgaFixture.h"
 
 #include "engine/GLError.h"
+#include "platform/MessageBox.h"
 #include "engine/Texmap.h"
 #include "platform/Stream.h"
 #include "tests/support/GLTestContext.h"
@@ -18,15 +19,15 @@ namespace {
 class TexmapTest : public testing::Test {
 protected:
     void SetUp() override {
-        PreviousReporter = SetGLErrorReporter(
-            [this](const std::string& text, const char* step) { Errors.push_back(text + " at " + step); });
+        PreviousReporter = SetMessageReporter(
+            [this](const std::string& caption, const std::string& text) { Errors.push_back(caption + ": " + text); });
         std::string pattern = (std::filesystem::temp_directory_path() / "vellum-texmap-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr); // one folder per test: ctest runs them in parallel
         Dir = pattern;
     }
     void TearDown() override {
         EXPECT_THAT(Errors, testing::IsEmpty());
-        SetGLErrorReporter(PreviousReporter);
+        SetMessageReporter(PreviousReporter);
         std::filesystem::remove_all(Dir);
     }
 
@@ -48,7 +49,7 @@ protected:
     }
 
     TGLTestContext Context;
-    TGLErrorReporter PreviousReporter;
+    TMessageReporter PreviousReporter;
     std::vector<std::string> Errors;
     std::filesystem::path Dir;
 };

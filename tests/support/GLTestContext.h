@@ -16,7 +16,6 @@ public:
     explicit TGLTestContext(int width = 800, int height = 600)
         : Window(std::make_unique<TPlatformWindow>("vellum test", width, height)) {
         SetMessageReporter(StderrMessageReporter());
-        UseStderrGLErrorReporter();
         Context = CreateGLContext(*Window);
         if (!Context || !MakeGLCurrent(Window.get(), Context)) throw std::runtime_error("no GL context");
         LoadGLBinding();

@@ -21,7 +21,6 @@
 
 TCaptureSession::TCaptureSession(const TPartRegistrar& registerParts) {
     SetMessageReporter(StderrMessageReporter());
-    UseStderrGLErrorReporter();
     Application::UseOffscreenVideo();
     Window = std::make_unique<TPlatformWindow>("vellum_capture", kCaptureWidth, kCaptureHeight);
     Music = std::make_unique<TDecodedMusic>(kMusicFileName);
