@@ -1,6 +1,7 @@
 // Tests of the texture binding, environment and coordinate-generation nodes, read back from OpenGL.
 #include "engine/Texture.h"
 #include "engine/GLError.h"
+#include "platform/MessageBox.h"
 #include "tests/support/GLTestContext.h"
 
 #include <gmock/gmock.h>
@@ -14,16 +15,16 @@ namespace {
 class TextureTest : public testing::Test {
 protected:
     void SetUp() override {
-        PreviousReporter = SetGLErrorReporter(
-            [this](const std::string& text, const char* step) { Errors.push_back(text + " at " + step); });
+        PreviousReporter = SetMessageReporter(
+            [this](const std::string& caption, const std::string& text) { Errors.push_back(caption + ": " + text); });
     }
     void TearDown() override {
         EXPECT_THAT(Errors, testing::IsEmpty());
-        SetGLErrorReporter(PreviousReporter);
+        SetMessageReporter(PreviousReporter);
     }
 
     TGLTestContext Context;
-    TGLErrorReporter PreviousReporter;
+    TMessageReporter PreviousReporter;
     std::vector<std::string> Errors;
 };
 

@@ -3,6 +3,7 @@
 
 #include "engine/GLError.h"
 #include "parts/PictureLayers.h"
+#include "platform/MessageBox.h"
 #include "tests/support/GLTestContext.h"
 
 #include <gmock/gmock.h>
@@ -42,8 +43,8 @@ std::vector<uint8_t> SplitTga(int width, int height, int bits, bool byColumn, in
 class PictureLayersTest : public testing::Test {
 protected:
     void SetUp() override {
-        PreviousReporter = SetGLErrorReporter(
-            [this](const std::string& text, const char* step) { Errors.push_back(text + " at " + step); });
+        PreviousReporter = SetMessageReporter(
+            [this](const std::string& caption, const std::string& text) { Errors.push_back(caption + ": " + text); });
         Previous = std::filesystem::current_path();
         std::string pattern = (std::filesystem::temp_directory_path() / "vellum-layers-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -53,7 +54,7 @@ protected:
     }
     void TearDown() override {
         EXPECT_THAT(Errors, testing::IsEmpty());
-        SetGLErrorReporter(PreviousReporter);
+        SetMessageReporter(PreviousReporter);
         std::filesystem::current_path(Previous);
         std::filesystem::remove_all(Scratch);
     }
@@ -85,7 +86,7 @@ protected:
 
     TGLTestContext GL;
     TDemoContext Record;
-    TGLErrorReporter PreviousReporter;
+    TMessageReporter PreviousReporter;
     std::vector<std::string> Errors;
     std::filesystem::path Previous, Scratch;
 };
