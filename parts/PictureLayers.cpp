@@ -3,48 +3,28 @@
 #include "parts/PictureLayers.h"
 
 #include "engine/GLBinding.h"
+#include "parts/PartKit.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
-constexpr GLbitfield AllAttributeGroups = 0xFFFFF;
-
-// The texture node of a picture layer: unit 0, linear mipmapped, repeating, with its environment mode;
-// state stays in force after Action until the layer calls Restore.
-std::unique_ptr<TsgTexture> MakeLayerTexture(const char* fileName, int32_t width, int32_t height,
-                                             GLint requestedFormat, uint8_t environmentMode) {
-    auto texture = std::make_unique<TsgTexture>();
-    texture->SetTextureUnit(0);
-    texture->SetTexmap(std::make_unique<TsgTexmap>());
-    TsgTexmap* texmap = texture->GetTexmap();
-    texmap->PixelFormat = requestedFormat;
-    // Without its picture the layer still runs, with an empty texture object.
-    if (!texmap->LoadFromFile(fileName, width, height))
-        std::fprintf(stderr, "parts: cannot load picture %s\n", fileName);
-    texmap->SetLinearFilter(true);
-    texmap->SetWrapRepeat(true);
-    texmap->Prepare();
-    texture->SetEnvironment(std::make_unique<TsgTextureEnvironment>());
-    texture->GetEnvironment()->SetMode(environmentMode);
-    texture->SetAutoRestore(false);
-    texmap->SetAutoRestore(false);
-    texture->GetAutoCoord()->SetAutoRestore(false);
-    texture->GetEnvironment()->SetAutoRestore(false);
-    return texture;
-}
-
 // How one member draws its layer.
 struct TLayerStyle {
-    GLbitfield clearMask;  // cleared when the layer is the frame's first
-    bool clearBeforeSetup; // clear right after saving the attributes
-    bool blend;            // source alpha over the frame
+    GLbitfield clearMask; // cleared when the layer is the frame's first
+    bool blend;           // source alpha over the frame
 };
 
-constexpr TLayerStyle BackgroundStyle = {GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, true, false};
-constexpr TLayerStyle FrontStyle = {GL_DEPTH_BUFFER_BIT, false, true};
-constexpr TLayerStyle FadingStyle = {GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, false, true};
+constexpr TLayerStyle BackgroundStyle = {GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, false};
+constexpr TLayerStyle FrontStyle = {GL_DEPTH_BUFFER_BIT, true};
+constexpr TLayerStyle FadingStyle = {GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, true};
+
+// A picture layer's texture: unit 0, repeating.
+std::unique_ptr<TsgTexture> MakeLayerTexture(const char* fileName, int32_t width, int32_t height,
+                                             GLint requestedFormat, TsgTexEnvMode environment) {
+    return MakePartTexture(
+        {fileName, width, height, requestedFormat, /*unit*/ 0, /*repeat*/ true, environment});
+}
 
 // A linear fade: 0 at start, 1 after duration. A duration of zero or less has already ended.
 double FadeProgress(double time, double start, float duration) {
@@ -56,12 +36,7 @@ double FadeProgress(double time, double start, float duration) {
 // identity, and later parts set their own.
 void PaintLayer(TsgTexture* texture, bool first, const TLayerStyle& style, GLfloat red, GLfloat green,
                 GLfloat blue, GLfloat alpha) {
-    glPushAttrib(AllAttributeGroups);
-    if (first && style.clearBeforeSetup) glClear(style.clearMask);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    if (first && !style.clearBeforeSetup) glClear(style.clearMask);
-    glDepthMask(GL_FALSE);
+    TFlatDrawGuard guard(first ? style.clearMask : 0);
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -87,15 +62,7 @@ void PaintLayer(TsgTexture* texture, bool first, const TLayerStyle& style, GLflo
     glVertex2f(-1, -1);
     glEnd();
     if (texture) texture->Restore();
-    if (style.blend) {
-        glBlendFunc(GL_ONE, GL_ZERO);
-        glDisable(GL_BLEND);
-    }
-
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glPopAttrib();
+    // Blending, depth and culling come back with the guard's pop.
 }
 
 } // namespace
@@ -105,7 +72,7 @@ void PaintLayer(TsgTexture* texture, bool first, const TLayerStyle& style, GLflo
 
 void TBG::Init(TDemoContext& context) {
     TDemoPartClass::Init(context);
-    Texture = MakeLayerTexture("bg.tga", 512, 256, GL_RGB, 1);
+    Texture = MakeLayerTexture("bg.tga", 512, 256, GL_RGB, emDecal);
     FadeState = 0;
 }
 
@@ -137,7 +104,7 @@ void TBG::PaintFrame(bool first, float frameDelta, double time) {
 
 void TBG2::Init(TDemoContext& context) {
     TDemoPartClass::Init(context);
-    Texture = MakeLayerTexture("bgpic2.tga", 0, 0, GL_RGB, 1);
+    Texture = MakeLayerTexture("bgpic2.tga", 0, 0, GL_RGB, emDecal);
 }
 
 void TBG2::PaintFrame(bool first, float frameDelta, double time) {
@@ -147,7 +114,7 @@ void TBG2::PaintFrame(bool first, float frameDelta, double time) {
 
 void TBGkrets::Init(TDemoContext& context) {
     TDemoPartClass::Init(context);
-    Texture = MakeLayerTexture("kretslopp_bak24.tga", 512, 512, GL_RGB, 1);
+    Texture = MakeLayerTexture("kretslopp_bak24.tga", 512, 512, GL_RGB, emDecal);
 }
 
 void TBGkrets::PaintFrame(bool first, float frameDelta, double time) {
@@ -157,7 +124,7 @@ void TBGkrets::PaintFrame(bool first, float frameDelta, double time) {
 
 void TFront::Init(TDemoContext& context) {
     TDemoPartClass::Init(context);
-    Texture = MakeLayerTexture("bg6.tga", 512, 512, GL_RGBA, 0);
+    Texture = MakeLayerTexture("bg6.tga", 512, 512, GL_RGBA, emReplace);
 }
 
 void TFront::PaintFrame(bool first, float frameDelta, double time) {
@@ -167,7 +134,7 @@ void TFront::PaintFrame(bool first, float frameDelta, double time) {
 
 void TFront2::Init(TDemoContext& context) {
     TDemoPartClass::Init(context);
-    Texture = MakeLayerTexture("kretslopp_fram.tga", 512, 512, GL_RGBA, 0);
+    Texture = MakeLayerTexture("kretslopp_fram.tga", 512, 512, GL_RGBA, emReplace);
 }
 
 void TFront2::PaintFrame(bool first, float frameDelta, double time) {

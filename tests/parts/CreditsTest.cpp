@@ -160,11 +160,11 @@ TEST_F(CreditsTest, UnusedResourcesArePreparedAndOnlyAnAnimatedModelIsRead) {
             EXPECT_EQ(map->GetPicture()->Height, 128);
             EXPECT_NE(map->GetTextureName(), 0u);
             EXPECT_FALSE(t->GetAutoRestore());
-            EXPECT_EQ(t->GetEnvironment()->GetMode(), 2);
+            EXPECT_EQ(t->GetEnvironment()->GetMode(), emModulate);
         }
         EXPECT_EQ(part.ReflectionTexture->GetTextureUnit(), 1);
         EXPECT_FALSE(part.ReflectionTexture->GetTexmap()->GetWrapRepeat());
-        EXPECT_EQ(part.ReflectionTexture->GetAutoCoord()->ModeS, 2);
+        EXPECT_EQ(part.ReflectionTexture->GetAutoCoord()->ModeS, gmSphereMap);
         EXPECT_EQ(part.SurfaceTexture->GetTextureUnit(), 0);
         EXPECT_TRUE(part.SurfaceTexture->GetTexmap()->GetWrapRepeat());
         EXPECT_FLOAT_EQ(part.SurfaceTexture->GetAutoCoord()->PlaneT.y, 0.02f);
