@@ -26,6 +26,13 @@ std::unique_ptr<TsgTexture> MakeLayerTexture(const char* fileName, int32_t width
         {fileName, width, height, requestedFormat, /*unit*/ 0, /*repeat*/ true, environment});
 }
 
+// Blended by source alpha, a fragment of alpha 0 leaves the frame exactly as it was. Decal, modulate and
+// untextured drawing give the fragment the colour's alpha; only GL_REPLACE with an alpha picture would not,
+// and the layers asking here draw decal ("Back1") or with no texture of their own ("white").
+bool Transparent(GLfloat alpha) {
+    return alpha <= 0.0f;
+}
+
 // A linear fade: 0 at start, 1 after duration. A duration of zero or less has already ended.
 double FadeProgress(double time, double start, float duration) {
     if (duration <= 0.0f) return 1.0;
@@ -33,9 +40,10 @@ double FadeProgress(double time, double start, float duration) {
 }
 
 // The layer pass. Matrices are not saved: afterwards the projection is the layer's and the model-view
-// identity, and later parts set their own.
+// identity, and later parts set their own. A layer that cannot change a pixel (`visible` false) still
+// clears and leaves those matrices, and skips only the quad.
 void PaintLayer(TsgTexture* texture, bool first, const TLayerStyle& style, GLfloat red, GLfloat green,
-                GLfloat blue, GLfloat alpha) {
+                GLfloat blue, GLfloat alpha, bool visible = true) {
     TFlatDrawGuard guard(first ? style.clearMask : 0);
 
     glMatrixMode(GL_PROJECTION);
@@ -43,6 +51,7 @@ void PaintLayer(TsgTexture* texture, bool first, const TLayerStyle& style, GLflo
     glOrtho(-1, 1, 1, -1, -1, 1); // y grows downwards
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    if (!visible) return;
 
     if (texture) texture->Action();
     if (style.blend) {
@@ -96,7 +105,9 @@ void TBG::PaintFrame(bool first, float frameDelta, double time) {
         FadeState = 4;
     }
     if (FadeState == 4) d = FadeProgress(time, FadeStart, FadeDuration);
-    PaintLayer(Texture.get(), first, FadingStyle, 1, 1, 1, static_cast<GLfloat>(1.0 - d));
+    const GLfloat alpha = static_cast<GLfloat>(1.0 - d);
+    // Decal keeps the colour's alpha: before the fade-in and after the fade-out nothing shows.
+    PaintLayer(Texture.get(), first, FadingStyle, 1, 1, 1, alpha, !Transparent(alpha));
 }
 
 //----------------------------------------------------------------------------------------------------------
@@ -135,12 +146,14 @@ void TFront::PaintFrame(bool first, float frameDelta, double time) {
 void TFront2::Init(TDemoContext& context) {
     TDemoPartClass::Init(context);
     Texture = MakeLayerTexture("kretslopp_fram.tga", 512, 512, GL_RGBA, emReplace);
+    // A loaded 24-bit picture sets GL_RGB; one that failed to load keeps the requested GL_RGBA and is drawn.
+    PictureHasAlpha = Texture->GetTexmap()->PixelFormat != GL_RGB;
 }
 
 void TFront2::PaintFrame(bool first, float frameDelta, double time) {
     TDemoPartClass::PaintFrame(first, frameDelta, time);
-    // Alpha 0: only a picture with its own alpha channel shows.
-    PaintLayer(Texture.get(), first, FrontStyle, 1, 1, 1, 0);
+    // Alpha 0: only a picture with its own alpha channel shows (GL_REPLACE takes the picture's alpha).
+    PaintLayer(Texture.get(), first, FrontStyle, 1, 1, 1, 0, PictureHasAlpha);
 }
 
 //----------------------------------------------------------------------------------------------------------
@@ -171,7 +184,8 @@ void TWhiteFront::PaintFrame(bool first, float frameDelta, double time) {
         FlashPending = 0;
     }
     // Before the first signal the duration is 0, so nothing visible is drawn.
-    const double alpha = 1.0 - FadeProgress(time, FlashStart, FlashDuration);
+    const GLfloat alpha = static_cast<GLfloat>(1.0 - FadeProgress(time, FlashStart, FlashDuration));
     const GLfloat blue = FlashTint == 1 ? 0.0f : 1.0f;
-    PaintLayer(nullptr, first, FadingStyle, 1, 1, blue, static_cast<GLfloat>(alpha));
+    // Most of the show the flash has faded: then only its clear and matrices remain.
+    PaintLayer(nullptr, first, FadingStyle, 1, 1, blue, alpha, !Transparent(alpha));
 }
