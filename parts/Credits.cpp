@@ -88,11 +88,15 @@ void TTest1::PaintFrame(bool first, float frameDelta, double time) {
     TDemoPartClass::PaintFrame(first, frameDelta, time);
     TFlatDrawGuard guard(first ? GL_DEPTH_BUFFER_BIT : 0); // the colour of the frame stays
     if (TextCanvas) {
-        TextCanvas->Lines.clear();
+        std::vector<std::string>& lines = TextCanvas->Lines;
         if (Page >= 1 && Page <= 4) {
             const TCreditsPage& page = PageText(Page);
             TextCanvas->SetScale(page.Scale);
-            TextCanvas->Lines = page.Lines;
+            // Rewritten line by line over the last paint's strings, which keeps their buffers: no
+            // allocation while the page stays.
+            lines.assign(page.Lines.begin(), page.Lines.end());
+        } else {
+            lines.clear();
         }
         TextCanvas->Action();
     }
