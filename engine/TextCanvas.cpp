@@ -40,7 +40,7 @@ TsgTextCanvas::TsgTextCanvas(int32_t tag) : TsgCanvas(tag) {
     texmap->SetLinearFilter(true);
     texmap->SetWrapRepeat(true);
     texmap->Prepare();
-    FontTexture->GetEnvironment()->SetMode(0); // GL_REPLACE: white ink, alpha from the picture
+    FontTexture->GetEnvironment()->SetMode(emReplace); // white ink, alpha from the picture
     FontTexture->GetAutoCoord()->SetGenS(false);
     FontTexture->GetAutoCoord()->SetGenT(false);
     BuildGlyphTable();

@@ -17,15 +17,15 @@ void ApplyCoordinate(GLenum coordinate, GLenum enableSwitch, bool generate, uint
     const GLfloat coefficients[4] = {plane ? plane->x : 0.0f, plane ? plane->y : 0.0f,
                                      plane ? plane->z : 0.0f, 0.0f};
     switch (mode) {
-    case 0:
+    case gmObjectLinear:
         glTexGenf(coordinate, GL_TEXTURE_GEN_MODE, static_cast<GLfloat>(GL_OBJECT_LINEAR));
         if (plane) glTexGenfv(coordinate, GL_OBJECT_PLANE, coefficients);
         break;
-    case 1:
+    case gmEyeLinear:
         glTexGenf(coordinate, GL_TEXTURE_GEN_MODE, static_cast<GLfloat>(GL_EYE_LINEAR));
         if (plane) glTexGenfv(coordinate, GL_EYE_PLANE, coefficients);
         break;
-    case 2:
+    case gmSphereMap:
         glTexGenf(coordinate, GL_TEXTURE_GEN_MODE, static_cast<GLfloat>(GL_SPHERE_MAP));
         break;
     default:

@@ -8,22 +8,22 @@
 
 namespace {
 
-// Environment mode per code; 0 for codes that set no mode.
+// The GL value of a mode code; 0 for codes that set no mode.
 GLint ModeValue(uint8_t code) {
     switch (code) {
-    case 0:
+    case emReplace:
         return GL_REPLACE;
-    case 1:
+    case emDecal:
         return GL_DECAL;
-    case 2:
+    case emModulate:
         return GL_MODULATE;
-    case 3:
+    case emBlend:
         return GL_BLEND;
-    case 4:
+    case emAdd:
         return GL_ADD;
-    case 5:
+    case emCombine:
         return GL_COMBINE_EXT;
-    case 6:
+    case emCombine4:
         return GL_COMBINE4_NV;
     default:
         return 0;
@@ -50,7 +50,7 @@ void TsgTextureEnvironment::SetCombinerCount(int32_t count) {
 bool TsgTextureEnvironment::Action() {
     CheckGLError("TsgTextureEnvironment.Action");
     if (const GLint mode = ModeValue(Mode)) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode);
-    if (Mode == 5 || Mode == 6) {
+    if (Mode == emCombine || Mode == emCombine4) {
         const TsgTexCombiners& c = Combiners;
         // The arrays are public: never index past the shortest of them.
         const size_t slots = std::min(

@@ -19,13 +19,24 @@ struct TsgTexCombiners {
     int32_t CombineAlpha = 0;
 };
 
+// Environment mode codes; any other code sets no mode.
+enum TsgTexEnvMode : uint8_t {
+    emReplace = 0,
+    emDecal = 1,
+    emModulate = 2,
+    emBlend = 3,
+    emAdd = 4,
+    emCombine = 5,  // GL_EXT_texture_env_combine, with the combiner settings
+    emCombine4 = 6, // GL_NV_texture_env_combine4, with the combiner settings
+};
+
 class TsgTextureEnvironment : public TsgTree {
 public:
     // Reads the extension flags: construct with a context current. Four argument slots with
     // GL_NV_texture_env_combine4, three with GL_EXT_texture_env_combine, none otherwise.
     explicit TsgTextureEnvironment(int32_t tag = 0);
 
-    // 0 replace, 1 decal, 2 modulate, 3 blend, 4 add, 5 combine, 6 combine4; other codes set no mode.
+    // A TsgTexEnvMode; the parameter takes any code so that others can be stored (they set no mode).
     void SetMode(uint8_t code) { Mode = code; }
     // Resizes the four arrays, keeping existing elements; a negative count counts as 0.
     void SetCombinerCount(int32_t count);
@@ -37,6 +48,6 @@ public:
     TsgTexCombiners Combiners; // written directly by users
 
 private:
-    uint8_t Mode = 1;
+    uint8_t Mode = emDecal;
     int32_t CombinerCount = 0;
 };

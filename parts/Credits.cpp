@@ -4,20 +4,17 @@
 #include "engine/AnimPrimitive.h"
 #include "engine/ChuncFormat.h"
 #include "engine/GLBinding.h"
+#include "engine/Rounding.h"
 #include "engine/TextCanvas.h"
 #include "engine/Texture.h"
+#include "parts/PartKit.h"
 #include "platform/DemoError.h"
 #include "platform/Stream.h"
 
-#include <cmath>
-#include <cstdio>
-#include <limits>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr GLbitfield AllAttributeGroups = 0xFFFFF;
 
 struct TCreditsPage {
     float Scale;
@@ -38,24 +35,6 @@ const TCreditsPage& PageText(int32_t page) {
     return pages[page - 1];
 }
 
-// A texture node kept in force after Action until its user restores it, as the picture layers keep theirs.
-std::unique_ptr<TsgTexture> MakeTexture(const char* fileName, uint8_t unit, bool repeat) {
-    auto texture = std::make_unique<TsgTexture>();
-    texture->SetTextureUnit(unit);
-    TsgTexmap* texmap = texture->GetTexmap();
-    if (!texmap->LoadFromFile(fileName, 128, 128))
-        std::fprintf(stderr, "parts: cannot load picture %s\n", fileName);
-    texmap->SetLinearFilter(true);
-    texmap->SetWrapRepeat(repeat);
-    texmap->Prepare();
-    texture->GetEnvironment()->SetMode(2); // GL_MODULATE
-    texture->SetAutoRestore(false);
-    texmap->SetAutoRestore(false);
-    texture->GetAutoCoord()->SetAutoRestore(false);
-    texture->GetEnvironment()->SetAutoRestore(false);
-    return texture;
-}
-
 } // namespace
 
 TTest1::TTest1() = default;
@@ -65,19 +44,19 @@ void TTest1::Init(TDemoContext& context) {
     TDemoPartClass::Init(context);
     SceneCanvas = context.SceneCanvas;
 
-    ReflectionTexture = MakeTexture("fejk2.tga", 1, false);
+    ReflectionTexture = MakePartTexture({"fejk2.tga", 128, 128, 0, /*unit*/ 1, /*repeat*/ false, emModulate});
     TsgTextureAutoCoord* sphere = ReflectionTexture->GetAutoCoord();
     sphere->SetGenS(true);
     sphere->SetGenT(true);
-    sphere->SetModeS(2);
-    sphere->SetModeT(2);
+    sphere->SetModeS(gmSphereMap);
+    sphere->SetModeT(gmSphereMap);
 
-    SurfaceTexture = MakeTexture("tomato1.tga", 0, true);
+    SurfaceTexture = MakePartTexture({"tomato1.tga", 128, 128, 0, /*unit*/ 0, /*repeat*/ true, emModulate});
     TsgTextureAutoCoord* linear = SurfaceTexture->GetAutoCoord();
     linear->SetGenS(true);
     linear->SetGenT(true);
-    linear->SetModeS(0);
-    linear->SetModeT(0);
+    linear->SetModeS(gmObjectLinear);
+    linear->SetModeT(gmObjectLinear);
     linear->PlaneS = {0.02f, 0.0f, 0.0f};
     linear->PlaneT = {0.0f, 0.02f, 0.0f};
 
@@ -102,32 +81,23 @@ void TTest1::Init(TDemoContext& context) {
 
 void TTest1::Signal(float value) {
     TDemoPartClass::Signal(value);
-    const double rounded = std::nearbyint(double(value)); // the default rounding mode: halves to even
-    const bool fits =
-        rounded >= std::numeric_limits<int32_t>::min() && rounded <= std::numeric_limits<int32_t>::max();
-    Page = fits ? static_cast<int32_t>(rounded) : 0;
+    Page = Rounding::HalfEvenToInt32(value, 0); // beyond any page: none
 }
 
 void TTest1::PaintFrame(bool first, float frameDelta, double time) {
     TDemoPartClass::PaintFrame(first, frameDelta, time);
-    glPushAttrib(AllAttributeGroups);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    if (first) glClear(GL_DEPTH_BUFFER_BIT); // the colour of the frame stays
-    glDepthMask(GL_FALSE);
+    TFlatDrawGuard guard(first ? GL_DEPTH_BUFFER_BIT : 0); // the colour of the frame stays
     if (TextCanvas) {
+        std::vector<std::string>& lines = TextCanvas->Lines;
         if (Page >= 1 && Page <= 4) {
             const TCreditsPage& page = PageText(Page);
             TextCanvas->SetScale(page.Scale);
-            // Copied only when they differ, so a frame allocates nothing.
-            if (TextCanvas->Lines != page.Lines) TextCanvas->Lines = page.Lines;
+            // Rewritten line by line over the last paint's strings, which keeps their buffers: no
+            // allocation while the page stays.
+            lines.assign(page.Lines.begin(), page.Lines.end());
         } else {
-            TextCanvas->Lines.clear();
+            lines.clear();
         }
         TextCanvas->Action();
     }
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glPopAttrib();
 }

@@ -4,15 +4,9 @@
 #include "engine/GLBinding.h"
 #include "engine/Primitive.h"
 #include "engine/Texture.h"
+#include "parts/PartKit.h"
 
 #include <cmath>
-#include <cstdio>
-
-namespace {
-
-constexpr GLbitfield AllAttributeGroups = 0xFFFFF;
-
-} // namespace
 
 T8x8::T8x8() = default;
 T8x8::~T8x8() = default;
@@ -41,21 +35,8 @@ void T8x8::Init(TDemoContext& context) {
         }
     Grid->SelectPaintPath();
 
-    // Prepared like the picture layers' background: unit 0, decal, state kept until Restore.
-    Texture = std::make_unique<TsgTexture>();
-    Texture->SetTextureUnit(0);
-    TsgTexmap* texmap = Texture->GetTexmap();
-    texmap->PixelFormat = GL_RGB;
-    if (!texmap->LoadFromFile("bg.tga", 512, 256))
-        std::fprintf(stderr, "parts: cannot load picture bg.tga\n");
-    texmap->SetLinearFilter(true);
-    texmap->SetWrapRepeat(true);
-    texmap->Prepare();
-    Texture->GetEnvironment()->SetMode(1);
-    Texture->SetAutoRestore(false);
-    texmap->SetAutoRestore(false);
-    Texture->GetAutoCoord()->SetAutoRestore(false);
-    Texture->GetEnvironment()->SetAutoRestore(false);
+    // The picture and texture of the fading background "Back1".
+    Texture = MakePartTexture({"bg.tga", 512, 256, GL_RGB, /*unit*/ 0, /*repeat*/ true, emDecal});
 }
 
 void T8x8::Signal(float value) {
@@ -85,11 +66,7 @@ void T8x8::UpdateTexCoords(double time) {
 void T8x8::PaintFrame(bool first, float frameDelta, double time) {
     TDemoPartClass::PaintFrame(first, frameDelta, time);
     UpdateTexCoords(time);
-    glPushAttrib(AllAttributeGroups);
-    glClear(GL_DEPTH_BUFFER_BIT); // every paint, first or not
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
+    TFlatDrawGuard guard(GL_DEPTH_BUFFER_BIT); // every paint, first or not
     glDisable(GL_LIGHTING);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -100,8 +77,4 @@ void T8x8::PaintFrame(bool first, float frameDelta, double time) {
     if (Texture) Texture->Action();
     if (Grid) Grid->Action();
     if (Texture) Texture->Restore();
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glDepthMask(GL_TRUE);
-    glPopAttrib();
 }

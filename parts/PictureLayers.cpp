@@ -3,48 +3,35 @@
 #include "parts/PictureLayers.h"
 
 #include "engine/GLBinding.h"
+#include "parts/PartKit.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
-constexpr GLbitfield AllAttributeGroups = 0xFFFFF;
-
-// The texture node of a picture layer: unit 0, linear mipmapped, repeating, with its environment mode;
-// state stays in force after Action until the layer calls Restore.
-std::unique_ptr<TsgTexture> MakeLayerTexture(const char* fileName, int32_t width, int32_t height,
-                                             GLint requestedFormat, uint8_t environmentMode) {
-    auto texture = std::make_unique<TsgTexture>();
-    texture->SetTextureUnit(0);
-    texture->SetTexmap(std::make_unique<TsgTexmap>());
-    TsgTexmap* texmap = texture->GetTexmap();
-    texmap->PixelFormat = requestedFormat;
-    // Without its picture the layer still runs, with an empty texture object.
-    if (!texmap->LoadFromFile(fileName, width, height))
-        std::fprintf(stderr, "parts: cannot load picture %s\n", fileName);
-    texmap->SetLinearFilter(true);
-    texmap->SetWrapRepeat(true);
-    texmap->Prepare();
-    texture->SetEnvironment(std::make_unique<TsgTextureEnvironment>());
-    texture->GetEnvironment()->SetMode(environmentMode);
-    texture->SetAutoRestore(false);
-    texmap->SetAutoRestore(false);
-    texture->GetAutoCoord()->SetAutoRestore(false);
-    texture->GetEnvironment()->SetAutoRestore(false);
-    return texture;
-}
-
 // How one member draws its layer.
 struct TLayerStyle {
-    GLbitfield clearMask;  // cleared when the layer is the frame's first
-    bool clearBeforeSetup; // clear right after saving the attributes
-    bool blend;            // source alpha over the frame
+    GLbitfield clearMask; // cleared when the layer is the frame's first
+    bool blend;           // source alpha over the frame
 };
 
-constexpr TLayerStyle BackgroundStyle = {GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, true, false};
-constexpr TLayerStyle FrontStyle = {GL_DEPTH_BUFFER_BIT, false, true};
-constexpr TLayerStyle FadingStyle = {GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, false, true};
+constexpr TLayerStyle BackgroundStyle = {GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, false};
+constexpr TLayerStyle FrontStyle = {GL_DEPTH_BUFFER_BIT, true};
+constexpr TLayerStyle FadingStyle = {GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, true};
+
+// A picture layer's texture: unit 0, repeating.
+std::unique_ptr<TsgTexture> MakeLayerTexture(const char* fileName, int32_t width, int32_t height,
+                                             GLint requestedFormat, TsgTexEnvMode environment) {
+    return MakePartTexture(
+        {fileName, width, height, requestedFormat, /*unit*/ 0, /*repeat*/ true, environment});
+}
+
+// Blended by source alpha, a fragment of alpha 0 leaves the frame exactly as it was. Decal, modulate and
+// untextured drawing give the fragment the colour's alpha; only GL_REPLACE with an alpha picture would not,
+// and the layers asking here draw decal ("Back1") or with no texture of their own ("white").
+bool Transparent(GLfloat alpha) {
+    return alpha <= 0.0f;
+}
 
 // A linear fade: 0 at start, 1 after duration. A duration of zero or less has already ended.
 double FadeProgress(double time, double start, float duration) {
@@ -53,21 +40,18 @@ double FadeProgress(double time, double start, float duration) {
 }
 
 // The layer pass. Matrices are not saved: afterwards the projection is the layer's and the model-view
-// identity, and later parts set their own.
+// identity, and later parts set their own. A layer that cannot change a pixel (`visible` false) still
+// clears and leaves those matrices, and skips only the quad.
 void PaintLayer(TsgTexture* texture, bool first, const TLayerStyle& style, GLfloat red, GLfloat green,
-                GLfloat blue, GLfloat alpha) {
-    glPushAttrib(AllAttributeGroups);
-    if (first && style.clearBeforeSetup) glClear(style.clearMask);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    if (first && !style.clearBeforeSetup) glClear(style.clearMask);
-    glDepthMask(GL_FALSE);
+                GLfloat blue, GLfloat alpha, bool visible = true) {
+    TFlatDrawGuard guard(first ? style.clearMask : 0);
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(-1, 1, 1, -1, -1, 1); // y grows downwards
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    if (!visible) return;
 
     if (texture) texture->Action();
     if (style.blend) {
@@ -87,15 +71,7 @@ void PaintLayer(TsgTexture* texture, bool first, const TLayerStyle& style, GLflo
     glVertex2f(-1, -1);
     glEnd();
     if (texture) texture->Restore();
-    if (style.blend) {
-        glBlendFunc(GL_ONE, GL_ZERO);
-        glDisable(GL_BLEND);
-    }
-
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glPopAttrib();
+    // Blending, depth and culling come back with the guard's pop.
 }
 
 } // namespace
@@ -105,7 +81,7 @@ void PaintLayer(TsgTexture* texture, bool first, const TLayerStyle& style, GLflo
 
 void TBG::Init(TDemoContext& context) {
     TDemoPartClass::Init(context);
-    Texture = MakeLayerTexture("bg.tga", 512, 256, GL_RGB, 1);
+    Texture = MakeLayerTexture("bg.tga", 512, 256, GL_RGB, emDecal);
     FadeState = 0;
 }
 
@@ -129,7 +105,9 @@ void TBG::PaintFrame(bool first, float frameDelta, double time) {
         FadeState = 4;
     }
     if (FadeState == 4) d = FadeProgress(time, FadeStart, FadeDuration);
-    PaintLayer(Texture.get(), first, FadingStyle, 1, 1, 1, static_cast<GLfloat>(1.0 - d));
+    const GLfloat alpha = static_cast<GLfloat>(1.0 - d);
+    // Decal keeps the colour's alpha: before the fade-in and after the fade-out nothing shows.
+    PaintLayer(Texture.get(), first, FadingStyle, 1, 1, 1, alpha, !Transparent(alpha));
 }
 
 //----------------------------------------------------------------------------------------------------------
@@ -137,7 +115,7 @@ void TBG::PaintFrame(bool first, float frameDelta, double time) {
 
 void TBG2::Init(TDemoContext& context) {
     TDemoPartClass::Init(context);
-    Texture = MakeLayerTexture("bgpic2.tga", 0, 0, GL_RGB, 1);
+    Texture = MakeLayerTexture("bgpic2.tga", 0, 0, GL_RGB, emDecal);
 }
 
 void TBG2::PaintFrame(bool first, float frameDelta, double time) {
@@ -147,7 +125,7 @@ void TBG2::PaintFrame(bool first, float frameDelta, double time) {
 
 void TBGkrets::Init(TDemoContext& context) {
     TDemoPartClass::Init(context);
-    Texture = MakeLayerTexture("kretslopp_bak24.tga", 512, 512, GL_RGB, 1);
+    Texture = MakeLayerTexture("kretslopp_bak24.tga", 512, 512, GL_RGB, emDecal);
 }
 
 void TBGkrets::PaintFrame(bool first, float frameDelta, double time) {
@@ -157,7 +135,7 @@ void TBGkrets::PaintFrame(bool first, float frameDelta, double time) {
 
 void TFront::Init(TDemoContext& context) {
     TDemoPartClass::Init(context);
-    Texture = MakeLayerTexture("bg6.tga", 512, 512, GL_RGBA, 0);
+    Texture = MakeLayerTexture("bg6.tga", 512, 512, GL_RGBA, emReplace);
 }
 
 void TFront::PaintFrame(bool first, float frameDelta, double time) {
@@ -167,13 +145,15 @@ void TFront::PaintFrame(bool first, float frameDelta, double time) {
 
 void TFront2::Init(TDemoContext& context) {
     TDemoPartClass::Init(context);
-    Texture = MakeLayerTexture("kretslopp_fram.tga", 512, 512, GL_RGBA, 0);
+    Texture = MakeLayerTexture("kretslopp_fram.tga", 512, 512, GL_RGBA, emReplace);
+    // A loaded 24-bit picture sets GL_RGB; one that failed to load keeps the requested GL_RGBA and is drawn.
+    PictureHasAlpha = Texture->GetTexmap()->PixelFormat != GL_RGB;
 }
 
 void TFront2::PaintFrame(bool first, float frameDelta, double time) {
     TDemoPartClass::PaintFrame(first, frameDelta, time);
-    // Alpha 0: only a picture with its own alpha channel shows.
-    PaintLayer(Texture.get(), first, FrontStyle, 1, 1, 1, 0);
+    // Alpha 0: only a picture with its own alpha channel shows (GL_REPLACE takes the picture's alpha).
+    PaintLayer(Texture.get(), first, FrontStyle, 1, 1, 1, 0, PictureHasAlpha);
 }
 
 //----------------------------------------------------------------------------------------------------------
@@ -204,7 +184,8 @@ void TWhiteFront::PaintFrame(bool first, float frameDelta, double time) {
         FlashPending = 0;
     }
     // Before the first signal the duration is 0, so nothing visible is drawn.
-    const double alpha = 1.0 - FadeProgress(time, FlashStart, FlashDuration);
+    const GLfloat alpha = static_cast<GLfloat>(1.0 - FadeProgress(time, FlashStart, FlashDuration));
     const GLfloat blue = FlashTint == 1 ? 0.0f : 1.0f;
-    PaintLayer(nullptr, first, FadingStyle, 1, 1, blue, static_cast<GLfloat>(alpha));
+    // Most of the show the flash has faded: then only its clear and matrices remain.
+    PaintLayer(nullptr, first, FadingStyle, 1, 1, blue, alpha, !Transparent(alpha));
 }

@@ -49,13 +49,14 @@ public:
     std::unique_ptr<TsgTexture> Texture;
 };
 
-// "KretsFram": "kretslopp_fram.tga" blended over the frame by its own alpha.
+// "KretsFram": "kretslopp_fram.tga" blended over the frame by its own alpha; a 24-bit picture shows nothing.
 class TFront2 : public TDemoPartClass {
 public:
     void Init(TDemoContext& context) override;
     void PaintFrame(bool first, float frameDelta, double time) override;
 
     std::unique_ptr<TsgTexture> Texture;
+    bool PictureHasAlpha = true; // else the quad is skipped
 };
 
 // "white": a full-screen flash, yellow for signal values above 1000 (lasting value - 1000), else white

@@ -4,6 +4,7 @@
 #include "engine/GLBinding.h"
 #include "engine/Primitive.h"
 #include "engine/ViewPort.h"
+#include "parts/PartKit.h"
 #include "platform/Stream.h"
 
 #include <cmath>
@@ -26,7 +27,7 @@ void TBass::Signal(float value) {
 
 void TBass::PaintFrame(bool first, float frameDelta, double time) {
     TDemoPartClass::PaintFrame(first, frameDelta, time);
-    glPushAttrib(0xFFFFF);
+    TAttributeGuard guard; // also restores the clear colour
     if (first) {
         glClearColor(0.3f, 0.3f, 0.3f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -44,5 +45,4 @@ void TBass::PaintFrame(bool first, float frameDelta, double time) {
     PunchSign = -PunchSign;
     Punch -= 0.5f;
     if (Punch < 0.0f) Punch = 0.0f;
-    glPopAttrib();
 }

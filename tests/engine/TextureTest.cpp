@@ -180,13 +180,18 @@ TEST_F(TextureTest, EnvironmentSetsTheModeOfItsCode) {
         uint8_t code;
         GLint mode; // read back; the previous mode GL_ADD stays for codes that set none
     };
-    const Case cases[] = {{0, GL_REPLACE}, {1, GL_DECAL}, {2, GL_MODULATE}, {3, GL_BLEND},
-                          {4, GL_ADD},     {7, GL_ADD},   {255, GL_ADD}};
+    const Case cases[] = {{emReplace, GL_REPLACE},
+                          {emDecal, GL_DECAL},
+                          {emModulate, GL_MODULATE},
+                          {emBlend, GL_BLEND},
+                          {emAdd, GL_ADD},
+                          {7, GL_ADD},
+                          {255, GL_ADD}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.code));
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_ADD);
         TsgTextureEnvironment environment;
-        if (c.code != 1) environment.SetMode(c.code); // a fresh node selects decal
+        if (c.code != emDecal) environment.SetMode(c.code); // a fresh node selects decal
         EXPECT_TRUE(environment.Action());
         GLint mode = 0;
         glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
@@ -201,8 +206,8 @@ TEST_F(TextureTest, CombineModesSetEveryCombinerValue) {
         int32_t slots;
         bool available;
     };
-    const Case cases[] = {{5, GL_COMBINE_EXT, 3, GLExtensions.EXT_texture_env_combine},
-                          {6, GL_COMBINE4_NV, 4, GLExtensions.NV_texture_env_combine4}};
+    const Case cases[] = {{emCombine, GL_COMBINE_EXT, 3, GLExtensions.EXT_texture_env_combine},
+                          {emCombine4, GL_COMBINE4_NV, 4, GLExtensions.NV_texture_env_combine4}};
     const auto env = [](GLenum name) {
         GLint value = 0;
         glGetTexEnviv(GL_TEXTURE_ENV, name, &value);
@@ -285,31 +290,31 @@ TEST_F(TextureTest, CoordinateGenerationSetsModesAndPlanesAgainstIdentity) {
          {}},
         {"object linear s and t",
          {true, true, false, false},
-         {0, 0, 0, 0},
+         {gmObjectLinear, gmObjectLinear, gmObjectLinear, gmObjectLinear},
          {GL_OBJECT_LINEAR, GL_OBJECT_LINEAR, GL_EYE_LINEAR, GL_EYE_LINEAR},
          {false, false},
          {true, true}},
         {"eye linear s and t",
          {true, true, false, false},
-         {1, 1, 0, 0},
+         {gmEyeLinear, gmEyeLinear, gmObjectLinear, gmObjectLinear},
          {GL_EYE_LINEAR, GL_EYE_LINEAR, GL_EYE_LINEAR, GL_EYE_LINEAR},
          {true, true},
          {false, false}},
         {"sphere map s and t",
          {true, true, false, false},
-         {2, 2, 0, 0},
+         {gmSphereMap, gmSphereMap, gmObjectLinear, gmObjectLinear},
          {GL_SPHERE_MAP, GL_SPHERE_MAP, GL_EYE_LINEAR, GL_EYE_LINEAR},
          {false, false},
          {false, false}},
         {"r and q get a mode, never a plane",
          {false, false, true, true},
-         {0, 0, 0, 1},
+         {gmObjectLinear, gmObjectLinear, gmObjectLinear, gmEyeLinear},
          {GL_EYE_LINEAR, GL_EYE_LINEAR, GL_OBJECT_LINEAR, GL_EYE_LINEAR},
          {false, false},
          {false, false}},
         {"unknown codes set no mode",
          {true, true, false, false},
-         {3, 9, 0, 0},
+         {3, 9, gmObjectLinear, gmObjectLinear},
          {GL_EYE_LINEAR, GL_EYE_LINEAR, GL_EYE_LINEAR, GL_EYE_LINEAR},
          {false, false},
          {false, false}},

@@ -10,8 +10,27 @@
 #include "tests/engine/TextFeedback.h"
 #include "tests/parts/GeometryPartFixture.h"
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
+
+// Every allocation of this test program is counted, so a test can tell that a paint allocates nothing.
+// The replaced new and delete pair malloc with free, which the compiler cannot see across the replacement.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+static std::atomic<long> Allocations{0};
+void* operator new(std::size_t size) {
+    ++Allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 using CreditsTest = GeometryPartTest;
 
@@ -60,6 +79,24 @@ TEST_F(CreditsTest, SignalsChooseThePageAndEachPaintRebuildsItsLines) {
     part.Signal(1.0f);
     part.PaintFrame(false, 1.0f, 30.0);
     EXPECT_EQ(part.TextCanvas->Lines.back(), "   samt en mandarin    ");
+}
+
+TEST_F(CreditsTest, PaintsOfAnUnchangedPageAllocateNothing) {
+    TTest1 part;
+    part.Init(Context);
+    for (float page : {1.0f, 3.0f, 4.0f}) { // pages with lines longer than a string keeps in place
+        SCOPED_TRACE(page);
+        part.Signal(page);
+        // The first paints let the GL driver build and tune its shaders, with allocations of its own.
+        for (int warmUp = 0; warmUp < 4; ++warmUp) {
+            part.PaintFrame(false, 1.0f, 9.0);
+            part.PaintFrame(true, 1.0f, 10.0);
+        }
+        const long before = Allocations;
+        part.PaintFrame(false, 1.0f, 11.0);
+        part.PaintFrame(true, 1.0f, 12.0);
+        EXPECT_EQ(Allocations - before, 0);
+    }
 }
 
 TEST_F(CreditsTest, LastPageDrawsDoubleSizeOnTheFourthLine) {
@@ -160,11 +197,11 @@ TEST_F(CreditsTest, UnusedResourcesArePreparedAndOnlyAnAnimatedModelIsRead) {
             EXPECT_EQ(map->GetPicture()->Height, 128);
             EXPECT_NE(map->GetTextureName(), 0u);
             EXPECT_FALSE(t->GetAutoRestore());
-            EXPECT_EQ(t->GetEnvironment()->GetMode(), 2);
+            EXPECT_EQ(t->GetEnvironment()->GetMode(), emModulate);
         }
         EXPECT_EQ(part.ReflectionTexture->GetTextureUnit(), 1);
         EXPECT_FALSE(part.ReflectionTexture->GetTexmap()->GetWrapRepeat());
-        EXPECT_EQ(part.ReflectionTexture->GetAutoCoord()->ModeS, 2);
+        EXPECT_EQ(part.ReflectionTexture->GetAutoCoord()->ModeS, gmSphereMap);
         EXPECT_EQ(part.SurfaceTexture->GetTextureUnit(), 0);
         EXPECT_TRUE(part.SurfaceTexture->GetTexmap()->GetWrapRepeat());
         EXPECT_FLOAT_EQ(part.SurfaceTexture->GetAutoCoord()->PlaneT.y, 0.02f);

@@ -268,6 +268,7 @@ TEST_F(PictureLayersTest, FirstLayerClearsItsBuffersAndEveryLayerLeavesTheLayerM
         TPartFactory factory;
         bool coversColour; // the quad hides whether the colour buffer was cleared
         bool clearsColour;
+        bool opaqueFramePicture = false; // KretsFram with a 24-bit picture, whose quad is skipped
     };
     const Case cases[] = {
         {"Back1 before its signal", Make<TBG>(), false, true},
@@ -275,12 +276,14 @@ TEST_F(PictureLayersTest, FirstLayerClearsItsBuffersAndEveryLayerLeavesTheLayerM
         {"KretsBak", Make<TBGkrets>(), true, true},
         {"Front", Make<TFront>(), false, false},
         {"KretsFram", Make<TFront2>(), false, false},
+        {"KretsFram, 24-bit", Make<TFront2>(), false, false, true},
         {"white before its signal", Make<TWhiteFront>(), false, true},
     };
     const TRgb background = {40, 80, 120}, clearColour = {200, 0, 200};
     const float layerProjection[16] = {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     for (const Case& c : cases) {
+        if (c.opaqueFramePicture) WriteBytes("kretslopp_fram.tga", SolidTgaBytes(4, 4, 24, 255, 255, 255));
         std::unique_ptr<TDemoPartClass> part = Start(c.factory);
         for (bool first : {true, false}) {
             SCOPED_TRACE(testing::Message() << c.what << (first ? ", first" : ", later"));
@@ -320,6 +323,63 @@ TEST_F(PictureLayersTest, FirstLayerClearsItsBuffersAndEveryLayerLeavesTheLayerM
             EXPECT_TRUE(depthMask);
         }
     }
+}
+
+// A layer whose quad cannot change a pixel (alpha 0 under source-alpha blending) skips it; the tests above
+// show that its clear and matrices stay. Fragments are counted, since the pixels cannot tell.
+TEST_F(PictureLayersTest, QuadIsDrawnOnlyWhenItCanChangeAPixel) {
+    WriteBytes("bg.tga", SolidTgaBytes(4, 4, 24, 255, 255, 255));
+    WriteBytes("bg6.tga", SolidTgaBytes(4, 4, 24, 255, 255, 255));
+    struct Case {
+        const char* what;
+        TPartFactory factory;
+        std::vector<std::pair<double, bool>> paints; // negative: a signal of minus that value
+        std::vector<uint8_t> framePicture = {};      // "kretslopp_fram.tga"
+    };
+    const Case cases[] = {
+        {"Back1: before, during and after its fades",
+         Make<TBG>(),
+         {{1000, false},
+          {-100, false},
+          {1000, false},
+          {1050, true},
+          {-100, false},
+          {1100, true},
+          {1200, false}}},
+        {"white: before its signal, flashing, faded",
+         Make<TWhiteFront>(),
+         {{0, false}, {-250, false}, {2000, true}, {2249, true}, {2250, false}}},
+        {"Front with a 24-bit picture", Make<TFront>(), {{100, true}}},
+        {"KretsFram with a 24-bit picture",
+         Make<TFront2>(),
+         {{100, false}},
+         SolidTgaBytes(4, 4, 24, 9, 9, 9)},
+        {"KretsFram with a 32-bit picture",
+         Make<TFront2>(),
+         {{100, true}},
+         SolidTgaBytes(4, 4, 32, 9, 9, 9, 0)},
+    };
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.framePicture.empty()) WriteBytes("kretslopp_fram.tga", c.framePicture);
+        std::unique_ptr<TDemoPartClass> part = Start(c.factory);
+        for (const auto& [time, drawn] : c.paints) {
+            if (time < 0) {
+                part->Signal(static_cast<float>(-time));
+                continue;
+            }
+            SCOPED_TRACE(testing::Message() << "paint at " << time);
+            glBeginQuery(GL_SAMPLES_PASSED, query);
+            part->PaintFrame(false, 1.0f, time);
+            glEndQuery(GL_SAMPLES_PASSED);
+            GLuint samples = 0;
+            glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+            EXPECT_EQ(samples > 0, drawn);
+        }
+    }
+    glDeleteQueries(1, &query);
 }
 
 TEST_F(PictureLayersTest, MissingPictureIsReportedOnceAndTheLayerStillRuns) {
