@@ -1,17 +1,4 @@
-// Checks a sync script the way the demo reads it and lists what a demo maker should know before running it.
+// The script checks live with the sync library, where the demo's edit mode reaches them too.
 #pragma once
 
-#include <string>
-#include <vector>
-
-class TStream;
-
-struct TSyncFinding {
-    int Line = 0;
-    // Errors end the demo or silently change it; warnings do neither.
-    bool Error = true;
-    std::string Text;
-};
-
-// Findings in line order. The script is read by the demo's own loader, so what is reported is what runs.
-std::vector<TSyncFinding> LintSyncScript(TStream& stream);
+#include "sync/SyncLint.h"
