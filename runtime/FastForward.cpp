@@ -58,7 +58,8 @@ void TFastForward::BeginReducedDrawing() {
     glEnable(GL_SCISSOR_TEST);
     // Where the context has it, primitives are dropped before rasterising too: the parts that draw the most
     // turn the scissor test off inside their paint.
-    if (HaveDiscard < 0) HaveDiscard = epoxy_gl_version() >= 30 || epoxy_has_gl_extension("GL_EXT_transform_feedback");
+    if (HaveDiscard < 0)
+        HaveDiscard = epoxy_gl_version() >= 30 || epoxy_has_gl_extension("GL_EXT_transform_feedback");
     if (HaveDiscard) {
         DiscardOn = glIsEnabled(GL_RASTERIZER_DISCARD) == GL_TRUE;
         glEnable(GL_RASTERIZER_DISCARD);
