@@ -7,11 +7,13 @@
 #include "engine/Device.h"
 #include "engine/GLBinding.h"
 #include "parts/Registration.h"
+#include "runtime/FastForward.h"
 #include "runtime/FramePass.h"
 #include "sync/SyncLoader.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -114,6 +116,69 @@ TEST_F(CaptureInDemoDir, AFrameEqualsTheDemosOwnFramePassWithTheSameHistory) {
         session.GetDevice().Present();
         EXPECT_TRUE(frame == captured[i]) << "frame at " << t;
     }
+}
+
+namespace {
+
+// Reads the state the cut-down drawing touches, around the base class's own saving and restoring.
+class TCheckedFastForward : public TFastForward {
+public:
+    using TFastForward::TFastForward;
+    struct TState {
+        GLint Viewport[4], Scissor[4];
+        GLboolean ScissorOn, DiscardOn;
+        bool operator==(const TState& o) const {
+            return std::equal(Viewport, Viewport + 4, o.Viewport) &&
+                   std::equal(Scissor, Scissor + 4, o.Scissor) && ScissorOn == o.ScissorOn &&
+                   DiscardOn == o.DiscardOn;
+        }
+    };
+    static TState Read() {
+        TState state;
+        glGetIntegerv(GL_VIEWPORT, state.Viewport);
+        glGetIntegerv(GL_SCISSOR_BOX, state.Scissor);
+        state.ScissorOn = glIsEnabled(GL_SCISSOR_TEST);
+        state.DiscardOn = glIsEnabled(GL_RASTERIZER_DISCARD);
+        return state;
+    }
+    std::vector<TState> Before, During, After;
+
+protected:
+    void BeginReducedDrawing() override {
+        Before.push_back(Read());
+        TFastForward::BeginReducedDrawing();
+        During.push_back(Read());
+    }
+    void EndReducedDrawing() override {
+        TFastForward::EndReducedDrawing();
+        After.push_back(Read());
+    }
+};
+
+} // namespace
+
+TEST_F(CaptureInDemoDir, FastForwardGivesBackTheViewportAndScissorItCutDrawingTo) {
+    TCaptureSession session(RegisterDemoParts);
+    // Settings the parts would not make, so that a restore to anything else shows.
+    glViewport(3, 4, 500, 400);
+    glScissor(5, 6, 70, 80);
+    glDisable(GL_SCISSOR_TEST);
+    TCheckedFastForward forward(session.GetFramePass());
+    forward.RunTo(300, 1e9);
+    glEnable(GL_SCISSOR_TEST);
+    forward.RunTo(4000, 1e9); // on into the plug-in's tubes
+    ASSERT_EQ(forward.Before.size(), 2u);
+    ASSERT_EQ(forward.After.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_TRUE(forward.After[i] == forward.Before[i]) << "run " << i;
+        const TCheckedFastForward::TState& during = forward.During[i];
+        EXPECT_EQ(during.Viewport[2], 1);
+        EXPECT_EQ(during.Scissor[2], 1);
+        EXPECT_TRUE(during.ScissorOn);
+    }
+    EXPECT_FALSE(forward.Before[0].ScissorOn);
+    EXPECT_TRUE(forward.Before[1].ScissorOn);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(CaptureInDemoDir, AShortVideoHasTheRightStreams) {
