@@ -95,11 +95,12 @@ row = height - 1 - y if height > 0 else y
 b, g, r = data[offset + (row * width + x) * 4:offset + (row * width + x) * 4 + 3]
 print(r, g, b)' "$@"
 }
-# Waits up to 1 s for a line matching $1 on stderr beyond the first $2 lines; prints the milliseconds.
+# Waits up to $3 ms (1 s if not given) for a line matching $1 on stderr beyond the first $2 lines; prints
+# the milliseconds.
 await_line() {
-  local start=$(date +%s%N)
+  local start=$(date +%s%N) limit=${3:-1000}
   while ! tail -n +"$(( $2 + 1 ))" err.txt | grep -q "$1"; do
-    [ $(( ($(date +%s%N) - start) / 1000000 )) -lt 1000 ] || { cat err.txt >&2; fail "no \"$1\" within a second"; }
+    [ $(( ($(date +%s%N) - start) / 1000000 )) -lt "$limit" ] || { cat err.txt >&2; fail "no \"$1\" within $limit ms"; }
     sleep 0.02
   done
   echo $(( ($(date +%s%N) - start) / 1000000 ))
@@ -310,6 +311,17 @@ edit-pause)
   sleep 0.3
   shot e.bmp
   cmp -s d.bmp e.bmp || fail "the overlay changed the frame under it"
+  xdotool key Escape
+  wait_exit 3
+  [ "$code" -eq 0 ] || { cat err.txt >&2; fail "exit code $code"; }
+  ;;
+edit-fault)
+  # A channel the script does not have ends the normal run; the edit mode skips it, says so and plays on.
+  sed -i 's/\*CHANNEL 1 1 }/*CHANNEL 1 7 }/' sync.nsk
+  start --edit
+  await_line "sync: part \"Back1\" listens to channel 7, outside 1..1; the channel is skipped" 0 10000 >/dev/null
+  sleep 0.5
+  kill -0 $pid 2>/dev/null || { cat err.txt >&2; fail "the fault ended the show"; }
   xdotool key Escape
   wait_exit 3
   [ "$code" -eq 0 ] || { cat err.txt >&2; fail "exit code $code"; }

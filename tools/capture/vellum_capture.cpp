@@ -7,6 +7,7 @@
 #include "parts/Registration.h"
 #include "platform/ChildProcess.h"
 #include "platform/DemoError.h"
+#include "platform/Log.h"
 #include "runtime/FastForward.h"
 #include "runtime/Timing.h"
 
@@ -134,7 +135,7 @@ bool WriteNumberedPng(const std::string& folder, size_t n, const std::vector<uin
     char name[32];
     std::snprintf(name, sizeof name, "/%06zu.png", n);
     if (WritePng(folder + name, kCaptureWidth, kCaptureHeight, frame)) return true;
-    std::fprintf(stderr, "capture: cannot write %s%s\n", folder.c_str(), name);
+    Log("capture", "cannot write %s%s", folder.c_str(), name);
     return false;
 }
 
@@ -157,8 +158,8 @@ int CapturePictures(TCaptureSession& session, const TOptions& o) {
         }
         if (!WriteNumberedPng(o.Out, order[k], *frame)) return 1;
     }
-    std::fprintf(stderr, "capture: %lld steps played through to reach the times\n",
-                 static_cast<long long>(forward.GetStepCount()));
+    Log("capture", "%lld steps played through to reach the times",
+        static_cast<long long>(forward.GetStepCount()));
     return 0;
 }
 
