@@ -257,6 +257,9 @@ int64_t NowNs() {
     return QueryPerformanceCounter();
 }
 
+// Frames over which the output fades out on a pause and in on the resume (about 6 ms).
+constexpr int kFadeFrames = 256;
+
 // One stream on the output. The audio callback owns ReadFrame; the main thread asks for seeks through
 // SeekTarget/SeekGeneration and reads the callback's last anchor through a sequence lock.
 class TPlayedStream : public TMusicStream {
@@ -292,13 +295,35 @@ public:
         Output.Playing.store(this, std::memory_order_release);
     }
 
+    void Pause() override {
+        if (Paused) return;
+        LastReported = AudibleFrame(); // what is heard now is where the music stands
+        Paused = true;
+        PauseRequested.store(true, std::memory_order_release);
+    }
+
+    void Resume() override {
+        if (!Paused) return;
+        Paused = false;
+        // Back to where the music stood: the device played a little past it while fading out.
+        FadeInRequested.store(true, std::memory_order_relaxed);
+        SetPosition(static_cast<uint32_t>(LastReported * kBytesPerFrame));
+        PauseRequested.store(false, std::memory_order_release);
+    }
+
     // Audio thread: fill `frames` stereo frames.
     void Fill(int16_t* out, int frames, int volume) {
+        if (PauseRequested.load(std::memory_order_acquire)) {
+            FillPaused(out, frames, volume);
+            return;
+        }
+        FadedOut = false;
         const uint32_t generation = SeekGeneration.load(std::memory_order_acquire);
         if (generation != ConsumedGeneration) {
             ReadFrame = SeekTarget.load(std::memory_order_relaxed);
             ConsumedGeneration = generation;
             GenerationBase = ReadFrame;
+            if (FadeInRequested.exchange(false, std::memory_order_relaxed)) FadeInLeft = kFadeFrames;
         }
         const int64_t decoded = static_cast<int64_t>(Music->GetDecodedFrames());
         const bool finished = Music->IsFinished();
@@ -318,8 +343,30 @@ public:
                 out[2 * i] = out[2 * i + 1] = 0;
             }
         }
+        for (int i = 0; FadeInLeft > 0 && i < frames; ++i, --FadeInLeft) {
+            const int gain = kFadeFrames - FadeInLeft; // rises from 0
+            out[2 * i] = static_cast<int16_t>(out[2 * i] * gain / kFadeFrames);
+            out[2 * i + 1] = static_cast<int16_t>(out[2 * i + 1] * gain / kFadeFrames);
+        }
         ReadFrame += frames;
         Publish(ReadFrame, NowNs(), ConsumedGeneration, GenerationBase);
+    }
+
+    // Audio thread, paused: the music just after what was handed over, fading to silence, then silence.
+    // Nothing is published, so the position stays where the pause put it.
+    void FillPaused(int16_t* out, int frames, int volume) {
+        std::memset(out, 0, static_cast<size_t>(frames) * kBytesPerFrame);
+        if (FadedOut) return;
+        FadedOut = true;
+        const int64_t decoded = static_cast<int64_t>(Music->GetDecodedFrames());
+        const int16_t* samples = Music->GetSamples();
+        for (int i = 0; i < frames && i < kFadeFrames; ++i) {
+            const int64_t f = ReadFrame + i;
+            if (f >= decoded) break;
+            const int gain = kFadeFrames - i; // falls to 0
+            out[2 * i] = static_cast<int16_t>(samples[2 * f] * volume / 100 * gain / kFadeFrames);
+            out[2 * i + 1] = static_cast<int16_t>(samples[2 * f + 1] * volume / 100 * gain / kFadeFrames);
+        }
     }
 
 private:
@@ -337,7 +384,8 @@ private:
     }
 
     int64_t AudibleFrame() const {
-        const bool running = Output.Started && Output.Playing.load(std::memory_order_acquire) == this;
+        const bool running =
+            Output.Started && !Paused && Output.Playing.load(std::memory_order_acquire) == this;
         int64_t frame;
         if (!running) {
             frame = LastReported;
@@ -416,11 +464,16 @@ private:
     mutable int64_t LastReadNs = 0;
     std::atomic<int64_t> SeekTarget{0};
     std::atomic<uint32_t> SeekGeneration{0};
+    bool Paused = false;
+    std::atomic<bool> PauseRequested{false};
+    std::atomic<bool> FadeInRequested{false};
 
     // Audio thread.
     int64_t ReadFrame = 0;
     uint32_t ConsumedGeneration = 0;
     int64_t GenerationBase = 0;
+    bool FadedOut = false;
+    int FadeInLeft = 0;
 
     // Published by the audio thread after each callback.
     std::atomic<uint32_t> Sequence{0};

@@ -23,6 +23,11 @@ public:
     virtual uint32_t GetPosition() const = 0;
     virtual void SetPosition(uint32_t bytePosition) = 0;
     virtual void Play() = 0;
+    // Holds the music where it is audible now and lets it go on from there, each with a short fade so that
+    // nothing clicks. While held, the position stands still at what was last heard. Streams without
+    // music ignore both.
+    virtual void Pause() {}
+    virtual void Resume() {}
 };
 
 constexpr uint32_t kInvalidPosition = 0xFFFFFFFFu;

@@ -24,6 +24,7 @@ struct TApplicationState {
     std::string VideoError;
     bool Offscreen = false; // windows draw into pbuffers, not onto a display
     bool NoDisplayReported = false;
+    bool KeyShift = false; // Shift held with the key press being handled
 };
 TApplicationState App;
 
@@ -46,6 +47,14 @@ int VirtualKeyOf(SDL_Keycode key) {
     if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
     if (key >= SDLK_F1 && key <= SDLK_F12) return 112 + (key - SDLK_F1);
     switch (key) {
+    case SDLK_TAB:
+        return VK_TAB;
+    case SDLK_PAGEUP:
+        return VK_PRIOR;
+    case SDLK_PAGEDOWN:
+        return VK_NEXT;
+    case SDLK_HOME:
+        return VK_HOME;
     case SDLK_ESCAPE:
         return VK_ESCAPE;
     case SDLK_RETURN:
@@ -80,8 +89,8 @@ TPlatformWindow* FindPlatformWindow(Uint32 windowId) {
 // TPlatformWindow
 
 bool TPlatformWindow::Impl::Create() {
-    Uint32 flags =
-        SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | (Visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+    Uint32 flags = SDL_WINDOW_OPENGL | (Bordered ? 0 : SDL_WINDOW_BORDERLESS) |
+                   (Visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
     SDL_Window* created = SDL_CreateWindow(Caption.c_str(), Left, Top, Width, Height, flags);
     if (!created) {
         Log("window", "cannot create window: %s", SDL_GetError());
@@ -133,6 +142,11 @@ void TPlatformWindow::SetBounds(int left, int top, int width, int height) {
         SDL_SetWindowPosition(Self->Window, left, top);
         SDL_SetWindowSize(Self->Window, width, height);
     }
+}
+
+void TPlatformWindow::SetBordered(bool bordered) {
+    Self->Bordered = bordered;
+    if (Self->Window) SDL_SetWindowBordered(Self->Window, bordered ? SDL_TRUE : SDL_FALSE);
 }
 
 void TPlatformWindow::GetClientSize(int& width, int& height) const {
@@ -214,7 +228,9 @@ void Application::ProcessMessages() {
             TPlatformWindow* window = FindPlatformWindow(event.key.windowID);
             if (!window && !App.AllWindows.empty()) window = App.AllWindows.front();
             int key = VirtualKeyOf(event.key.keysym.sym);
+            App.KeyShift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
             if (window && key && window->OnKeyDown) window->OnKeyDown(key);
+            App.KeyShift = false;
             break;
         }
         default:
@@ -247,6 +263,10 @@ int Application::TerminationSignal() {
 
 void Application::ShowCursor(bool visible) {
     if (App.Video == TVideoState::Ready) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool Application::KeyWithShift() {
+    return App.KeyShift;
 }
 
 void PlatformSleep(unsigned milliseconds) {

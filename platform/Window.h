@@ -8,13 +8,18 @@
 // Key codes handed to key handlers are the classic virtual-key numbers the demo's handlers test.
 enum TVirtualKey : int {
     VK_BACK = 8,
+    VK_TAB = 9,
     VK_RETURN = 13,
     VK_ESCAPE = 27,
     VK_SPACE = 32,
+    VK_PRIOR = 33, // Page Up
+    VK_NEXT = 34,  // Page Down
+    VK_HOME = 36,
     VK_LEFT = 37,
     VK_UP = 38,
     VK_RIGHT = 39,
     VK_DOWN = 40,
+    VK_F5 = 116,
     VK_F12 = 123,
 };
 
@@ -29,6 +34,9 @@ public:
     void Show();
     void SetBounds(int left, int top, int width, int height);
     void GetClientSize(int& width, int& height) const;
+    // With a title bar and frame (a window among others) or without (the demo's full screen); borderless
+    // when created.
+    void SetBordered(bool bordered);
 
     // Called from PumpMessages for every key press, with the virtual-key code.
     std::function<void(int key)> OnKeyDown;
@@ -60,6 +68,8 @@ void InstallSignalHandlers();
 int TerminationSignal();
 // Hides or shows the mouse cursor over the demo's windows.
 void ShowCursor(bool visible);
+// Whether Shift was held with the key press being handled (inside an OnKeyDown handler).
+bool KeyWithShift();
 } // namespace Application
 
 // Gives up the processor for at least the given milliseconds (0: the rest of the time slice).

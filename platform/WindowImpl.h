@@ -11,6 +11,7 @@ struct TPlatformWindow::Impl {
     int Left = SDL_WINDOWPOS_CENTERED, Top = SDL_WINDOWPOS_CENTERED;
     int Width = 0, Height = 0;
     bool Visible = false;
+    bool Bordered = false;
     int PixelFormat = 0; // the format last set on the surface, 0 for the default one
 
     // Creates (or re-creates, taking the current GL attributes) the SDL window with the stored geometry.

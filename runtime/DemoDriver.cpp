@@ -12,6 +12,7 @@
 #include "platform/Timer.h"
 #include "platform/Window.h"
 #include "runtime/ClockMusicStream.h"
+#include "runtime/EditSession.h"
 #include "runtime/FramePass.h"
 #include "runtime/Timing.h"
 #include "runtime/frmDemo.h"
@@ -66,6 +67,9 @@ void CreateAndInitParts(TPartRegistry& registry, const TPartRegistrar& registerP
 
 TDemoDriver::TDemoDriver(TPartRegistrar registerParts) : RegisterParts(std::move(registerParts)) {}
 
+TDemoDriver::TDemoDriver(TPartRegistrar registerParts, bool editMode)
+    : RegisterParts(std::move(registerParts)), EditMode(editMode) {}
+
 TDemoDriver::~TDemoDriver() = default;
 
 int TDemoDriver::Run() {
@@ -114,11 +118,13 @@ void TDemoDriver::StartUp() {
     Device->GetDisplayMode().SetWidth(800);
     Device->GetDisplayMode().SetHeight(600);
     Device->GetDisplayMode().SetBitsPerPixel(32);
-    Device->GetDisplayMode().Apply();
+    // Editing happens beside an editor: a window among others, on the desktop's own mode.
+    if (!EditMode) Device->GetDisplayMode().Apply();
+    if (EditMode) Form->GetWindow().SetBordered(true);
     Form->GetWindow().SetBounds(0, 0, 800, 600);
 
     SceneCanvas = CreateSceneCanvas(Form->GetWindow());
-    Application::ShowCursor(false);
+    Application::ShowCursor(EditMode);
     SceneCanvas->Action();
 
     Context.FormCanvas = &Form->GetWindow();
@@ -142,6 +148,14 @@ void TDemoDriver::Loop() {
     // one was presented.
     const char* frameLimitText = std::getenv("VELLUM_FRAMES");
     FrameLimit = frameLimitText ? std::atol(frameLimitText) : 0;
+    if (EditMode) {
+        TDemoLoopOutput& output = *this;
+        TEditSession session({*Form, *MusicStream, *Clock, Context, RegisterParts, output},
+                             std::move(SyncLoader), std::move(PartRegistry));
+        while (!Application::Terminated())
+            session.RunPass();
+        return;
+    }
     TDemoLoop loop(*Form, *MusicStream, *Clock, *FramePass, *this);
     while (!Application::Terminated())
         loop.RunPass();

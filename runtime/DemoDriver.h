@@ -34,6 +34,8 @@ void CreateAndInitParts(TPartRegistry& registry, const TPartRegistrar& registerP
 class TDemoDriver : private TDemoLoopOutput {
 public:
     explicit TDemoDriver(TPartRegistrar registerParts);
+    // The edit mode (vellum_2 --edit): windowed, the cursor shown, the script reloaded when it changes.
+    TDemoDriver(TPartRegistrar registerParts, bool editMode);
     ~TDemoDriver();
 
     // The whole run. Returns the process exit code: 0 after Escape, 1 after a program-ending error
@@ -54,6 +56,7 @@ private:
     void SilenceAll() override;
 
     TPartRegistrar RegisterParts;
+    bool EditMode = false;
     int64_t RunStart = 0; // counter reading when Run began
     long FrameLimit = 0;  // VELLUM_FRAMES: end after this many presented frames (0: no limit)
     long Presented = 0;

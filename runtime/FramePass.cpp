@@ -37,13 +37,18 @@ void TFramePass::Run(double time, float frameDelta) {
             const int32_t number = scriptPart.GetChannelNumber(slot);
             // In 64 bits: the lowest 32-bit number has no predecessor there.
             const int64_t channel = int64_t{number} - 1;
-            if (channel < 0 || channel >= static_cast<int64_t>(Demo.Channels.size()))
+            if (channel < 0 || channel >= static_cast<int64_t>(Demo.Channels.size())) {
+                if (Observer && Observer->ChannelOutOfRange(i, number)) continue;
                 throw EDemoError::ListIndexOutOfBounds(channel);
+            }
             double windowStart = from;
             const TSyncDot* dot = nullptr;
             while (windowStart <= time && Demo.FindDot(static_cast<int>(channel), dot, windowStart, time)) {
                 // A dot without values has nothing to send; the search still moves past it.
-                if (dot->HasValues()) part->Signal(dot->FirstValue());
+                if (dot->HasValues()) {
+                    part->Signal(dot->FirstValue());
+                    if (Observer) Observer->SignalDelivered(i, dot->FirstValue(), dot->Time);
+                }
                 // A ten-thousandth past the hit, so that of two dots at one time only the first in the script
                 // arrives; dots are never that close on purpose (a centisecond is the script's grain).
                 windowStart = dot->Time + 0.0001;

@@ -1,11 +1,23 @@
 // The drawing half of one frame-loop pass: the due signals and the paints of the parts active at a time.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 class TSyncDemo;
 class TPartRegistry;
 class TDemoPartClass;
+
+// What an edit session follows of a pass; the demo's normal run has none.
+class TFramePassObserver {
+public:
+    virtual ~TFramePassObserver() = default;
+    // Script part `part` was sent `value` from the dot at `dotTime`.
+    virtual void SignalDelivered(int part, float value, double dotTime) = 0;
+    // Script part `part` listens to a channel number the script does not have. True skips that channel;
+    // false lets the list index error end the program, as without an observer.
+    virtual bool ChannelOutOfRange(int part, int32_t number) = 0;
+};
 
 // Shared by the demo's loop and the capture tool. Script parts are bound to the registered parts once, when
 // the pass is made; the script and the registry must outlive it.
@@ -22,10 +34,13 @@ public:
     void Run(double time, float frameDelta);
     // The next Run is a first frame again (after the clock was reset or moved without playing through).
     void Reset() { First = true; }
+    // Not owned; nullptr for none.
+    void SetObserver(TFramePassObserver* observer) { Observer = observer; }
 
 private:
     const TSyncDemo& Demo;
     std::vector<TDemoPartClass*> Bound; // per script part; nullptr for a name that is not registered
+    TFramePassObserver* Observer = nullptr;
     bool First = true;
     double PreviousTime = 0.0; // kept exactly: a single-precision frame delta does not give it back
 };

@@ -40,6 +40,13 @@ static void use_sphere_map(void) {
 
 /* The texture state set here stays in the host's context on purpose: nothing is saved. */
 void dllinit(void) {
+    /* A host made again (the demo's edit mode, going back in time) starts from the state the library
+       loads with. */
+    if (tube_texture != 0) {
+        const GLuint previous = tube_texture;
+        glDeleteTextures(1, &previous);
+    }
+    fxplug_reset_state();
     GLuint name = 0;
     glGenTextures(1, &name);
     fxplug.tube_texture = name;

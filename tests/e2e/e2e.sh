@@ -37,7 +37,7 @@ fail() { echo "e2e $scenario: $*" >&2; exit 1; }
 mode() { xrandr 2>/dev/null | grep -o 'current [0-9]* x [0-9]*' || echo "no randr"; }
 
 start() {
-  "$run_dir/vellum_2" >out.txt 2>err.txt &
+  "$run_dir/vellum_2" "$@" >out.txt 2>err.txt &
   pid=$!
   xdotool search --sync --onlyvisible --name '^Form1$' >/dev/null 2>&1 &
   local finder=$!
@@ -61,6 +61,49 @@ wait_exit() {
   done
   code=0
   wait $pid || code=$?
+}
+
+# Edit mode helpers. A one-colour opaque picture for Back2, so a frame's colour tells which script plays.
+solid_back2() {
+  python3 - <<'PY'
+import struct
+header = bytearray(18); header[2] = 2; header[12:14] = struct.pack("<H", 4); header[14:16] = struct.pack("<H", 4)
+header[16] = 24
+open("bgpic2.tga", "wb").write(bytes(header) + bytes([90, 40, 200]) * 16)
+PY
+}
+# A script saved the way editors save: written beside the old one and renamed over it.
+save_script() { cat >sync.nsk.new; mv sync.nsk.new sync.nsk; }
+# F12 and wait for the whole 800 x 600 x 32-bit picture; it lands in $1.
+shot() {
+  rm -f bmp1.bmp
+  xdotool key F12
+  for _ in $(seq 50); do [ "$(stat -c %s bmp1.bmp 2>/dev/null || echo 0)" -ge 1920054 ] && break; sleep 0.05; done
+  sleep 0.1
+  [ -s bmp1.bmp ] || fail "no screenshot"
+  cp bmp1.bmp "$1"
+}
+# "r g b" of the screenshot's pixel at x, y (from the top).
+pixel() {
+  python3 -c '
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+offset, = struct.unpack_from("<I", data, 10)
+width, height = struct.unpack_from("<ii", data, 18)
+x, y = int(sys.argv[2]), int(sys.argv[3])
+row = height - 1 - y if height > 0 else y
+b, g, r = data[offset + (row * width + x) * 4:offset + (row * width + x) * 4 + 3]
+print(r, g, b)' "$@"
+}
+# Waits up to $3 ms (1 s if not given) for a line matching $1 on stderr beyond the first $2 lines; prints
+# the milliseconds.
+await_line() {
+  local start=$(date +%s%N) limit=${3:-1000}
+  while ! tail -n +"$(( $2 + 1 ))" err.txt | grep -q "$1"; do
+    [ $(( ($(date +%s%N) - start) / 1000000 )) -lt "$limit" ] || { cat err.txt >&2; fail "no \"$1\" within $limit ms"; }
+    sleep 0.02
+  done
+  echo $(( ($(date +%s%N) - start) / 1000000 ))
 }
 
 case $scenario in
@@ -206,6 +249,82 @@ sigterm-box)
   wait_exit 3
   [ "$code" -eq 143 ] || { cat err.txt >&2; fail "exit code $code after SIGTERM with the box up"; }
   ! xwininfo -root -tree 2>/dev/null | grep -q '"vellum":' || fail "the error box stayed"
+  ;;
+edit-reload)
+  # A saved script is taken within a second and shows; a script with lint errors is not, and the one before
+  # plays on.
+  solid_back2
+  sed -i 's/\*NAME Back1/*NAME Back2/' sync.nsk
+  before=$(mode)
+  start --edit
+  sleep 1
+  [ "$(mode)" = "$before" ] || fail "the edit mode switched the display mode: $before -> $(mode)"
+  shot a.bmp
+  [ "$(pixel a.bmp 5 5)" = "200 40 90" ] || fail "first script not shown: $(pixel a.bmp 5 5)"
+  lines=$(wc -l <err.txt)
+  # The speaker clears to dark grey where the picture was.
+  save_script <<'NSK'
+*CHANNELS { *CHANNEL { *DOT { *FRAME 50 *QUANTITY 1 *VALUE 1 30 } } }
+*PARTS { *PART { *NAME Speaker *START 0 *STOP 6000 *CHANNELS { *QUANTITY 1 *CHANNEL 1 1 } } }
+NSK
+  ms=$(await_line "sync: reloaded sync.nsk (1 parts, 1 dots)" "$lines")
+  echo "e2e $scenario: reload seen on stderr ${ms} ms after the save"
+  shot b.bmp
+  read -r r g b < <(pixel b.bmp 5 5)
+  [ "$r" -ge 70 ] && [ "$r" -le 85 ] && [ "$r" = "$g" ] && [ "$g" = "$b" ] || fail "the change is not shown: $r $g $b"
+  lines=$(wc -l <err.txt)
+  save_script <<'NSK'
+*CHANNELS { *CHANNEL { *DOT { *FRAME 50 *QUANTITY 1 *VALUE 1 30 } } }
+*PARTS { *PART { *NAME Back2 *START 0 *STOP 6000 } *PART { *NAME Nope *START 0 *STOP 6000 } }
+NSK
+  await_line "sync.nsk:2: error: part \"Nope\" is not a registered demo part" "$lines" >/dev/null
+  await_line "not taken; the previous script plays on" "$lines" >/dev/null
+  sleep 0.3
+  shot c.bmp
+  [ "$(pixel c.bmp 5 5)" = "$(pixel b.bmp 5 5)" ] || fail "a bad script was taken: $(pixel c.bmp 5 5)"
+  ! grep -q "reloaded" <(tail -n +"$(( lines + 1 ))" err.txt) || fail "a bad script was reloaded"
+  kill -0 $pid 2>/dev/null || fail "the bad script ended the show"
+  xdotool key Escape
+  wait_exit 3
+  [ "$code" -eq 0 ] || { cat err.txt >&2; fail "exit code $code"; }
+  ;;
+edit-pause)
+  # Paused, the frame holds while it is drawn on; resumed, the fade goes on. The fade of Back1 starts at
+  # 0.5 s and takes 3 s, so every frame of it differs.
+  start --edit
+  sleep 1.2
+  xdotool key space
+  sleep 0.3
+  shot a.bmp
+  sleep 1
+  shot b.bmp
+  cmp -s a.bmp b.bmp || fail "two screenshots a second apart while paused differ"
+  xdotool key space
+  sleep 0.5
+  shot c.bmp
+  ! cmp -s b.bmp c.bmp || fail "the show did not go on after the pause"
+  # Tab hides the overlay; the frame under it is the same either way (screenshots never hold it).
+  xdotool key space
+  sleep 0.3
+  shot d.bmp
+  xdotool key Tab
+  sleep 0.3
+  shot e.bmp
+  cmp -s d.bmp e.bmp || fail "the overlay changed the frame under it"
+  xdotool key Escape
+  wait_exit 3
+  [ "$code" -eq 0 ] || { cat err.txt >&2; fail "exit code $code"; }
+  ;;
+edit-fault)
+  # A channel the script does not have ends the normal run; the edit mode skips it, says so and plays on.
+  sed -i 's/\*CHANNEL 1 1 }/*CHANNEL 1 7 }/' sync.nsk
+  start --edit
+  await_line "sync: part \"Back1\" listens to channel 7, outside 1..1; the channel is skipped" 0 10000 >/dev/null
+  sleep 0.5
+  kill -0 $pid 2>/dev/null || { cat err.txt >&2; fail "the fault ended the show"; }
+  xdotool key Escape
+  wait_exit 3
+  [ "$code" -eq 0 ] || { cat err.txt >&2; fail "exit code $code"; }
   ;;
 *) fail "unknown scenario" ;;
 esac

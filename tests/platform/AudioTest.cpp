@@ -148,3 +148,50 @@ TEST(MusicStream, OutputIsAllZerosAfterTheVolumeGoesToZero) {
     EXPECT_EQ(firstNonZero, bytes.size()) << "sound " << (firstNonZero - mark) << " bytes after the mark of "
                                           << mark << " (file " << bytes.size() << " bytes)";
 }
+
+// A pause holds the position at what was heard and fades the sound out; the resume goes on from that very
+// position and fades back in. Neither clicks: on a 440 Hz tone no two neighbouring samples the device is
+// handed lie further apart than the tone's own steepest step allows.
+TEST(MusicStream, PauseHoldsThePositionAndResumeGoesOnWithoutAClick) {
+    TempDir dir;
+    const std::string output = dir.Path + "/out.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    const std::string mp3 = Encode(dir, "tone", MakeTone(44100, 440.0, 4.0), 44100, 1);
+    ASSERT_TRUE(AudioDevice::Initialize());
+    auto stream = AudioDevice::CreateStreamFile(mp3);
+    stream->Play();
+    AudioDevice::Start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    stream->Pause();
+    const uint32_t held = stream->GetPosition();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(stream->GetPosition(), held) << "the position moved while paused";
+    stream->Pause(); // a second pause changes nothing
+    EXPECT_EQ(stream->GetPosition(), held);
+    stream->Resume();
+    EXPECT_EQ(stream->GetPosition(), held) << "the resume does not jump";
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const uint32_t later = stream->GetPosition();
+    AudioDevice::Stop();
+    AudioDevice::Free();
+    // Only the played time counts: about 0.4 s past the held position, not 0.8 s.
+    const double played = (later - held) / 176400.0;
+    EXPECT_GT(played, 0.2);
+    EXPECT_LT(played, 0.6);
+
+    std::ifstream in(output, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> written(bytes.size() / 2);
+    std::memcpy(written.data(), bytes.data(), written.size() * 2);
+    // 10000 * 2 * pi * 440 / 44100 is about 630 per sample; coding noise adds a little.
+    int steepest = 0;
+    size_t longestSilence = 0, silence = 0;
+    for (size_t i = 2; i < written.size(); i += 2) {
+        steepest = std::max(steepest, std::abs(written[i] - written[i - 2]));
+        silence = written[i] == 0 ? silence + 1 : 0;
+        longestSilence = std::max(longestSilence, silence);
+    }
+    EXPECT_LT(steepest, 1000);
+    EXPECT_GT(longestSilence, 44100u / 4) << "no silence while paused";
+}

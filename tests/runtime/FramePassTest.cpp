@@ -164,3 +164,34 @@ TEST(FramePassErrors, AChannelOutsideTheScriptEndsTheProgramWhenItsPartIsFirstAc
         }
     }
 }
+
+namespace {
+
+// What an edit session is told; it skips every bad channel.
+class TRecordingObserver : public TFramePassObserver {
+public:
+    std::vector<std::string> Told;
+    void SignalDelivered(int part, float value, double dotTime) override {
+        Told.push_back("signal " + std::to_string(part) + " " + std::to_string(static_cast<int>(value)) +
+                       " at " + std::to_string(static_cast<int>(dotTime)));
+    }
+    bool ChannelOutOfRange(int part, int32_t number) override {
+        Told.push_back("channel " + std::to_string(part) + " " + std::to_string(number));
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(FramePass, AnObserverHearsOfEachSignalAndCanSkipABadChannel) {
+    demo.Channels.resize(1);
+    demo.Channels[0].Dots = {Dot(550, {7}), Dot(580, {})};
+    demo.Parts = {ScriptPart("alpha", 500, 1000, {3, 1}), ScriptPart("beta", 500, 1000, {1})};
+    TRecordingObserver observer;
+    pass = std::make_unique<TFramePass>(demo, registry);
+    pass->SetObserver(&observer);
+    // The bad channel is skipped, the good one after it still delivers, and the part still paints.
+    EXPECT_EQ(Run(600, 100),
+              (Log{"alpha.Signal(7)", "alpha.Paint(first)", "beta.Signal(7)", "beta.Paint(later)"}));
+    EXPECT_EQ(observer.Told, (Log{"channel 0 3", "signal 0 7 at 550", "signal 1 7 at 550"}));
+}

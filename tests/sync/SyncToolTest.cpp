@@ -1,7 +1,7 @@
 // Tests of the script inspector: the JSON dump, the lint's findings, the timeline picture, and the
 // vellum_sync program itself.
 #include "tools/vellum_sync/SyncDump.h"
-#include "tools/vellum_sync/SyncLint.h"
+#include "sync/SyncLint.h"
 #include "tools/vellum_sync/Timeline.h"
 
 #include "platform/Audio.h"

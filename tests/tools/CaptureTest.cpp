@@ -7,11 +7,13 @@
 #include "engine/Device.h"
 #include "engine/GLBinding.h"
 #include "parts/Registration.h"
+#include "runtime/FastForward.h"
 #include "runtime/FramePass.h"
 #include "sync/SyncLoader.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -116,6 +118,69 @@ TEST_F(CaptureInDemoDir, AFrameEqualsTheDemosOwnFramePassWithTheSameHistory) {
     }
 }
 
+namespace {
+
+// Reads the state the cut-down drawing touches, around the base class's own saving and restoring.
+class TCheckedFastForward : public TFastForward {
+public:
+    using TFastForward::TFastForward;
+    struct TState {
+        GLint Viewport[4], Scissor[4];
+        GLboolean ScissorOn, DiscardOn;
+        bool operator==(const TState& o) const {
+            return std::equal(Viewport, Viewport + 4, o.Viewport) &&
+                   std::equal(Scissor, Scissor + 4, o.Scissor) && ScissorOn == o.ScissorOn &&
+                   DiscardOn == o.DiscardOn;
+        }
+    };
+    static TState Read() {
+        TState state;
+        glGetIntegerv(GL_VIEWPORT, state.Viewport);
+        glGetIntegerv(GL_SCISSOR_BOX, state.Scissor);
+        state.ScissorOn = glIsEnabled(GL_SCISSOR_TEST);
+        state.DiscardOn = glIsEnabled(GL_RASTERIZER_DISCARD);
+        return state;
+    }
+    std::vector<TState> Before, During, After;
+
+protected:
+    void BeginReducedDrawing() override {
+        Before.push_back(Read());
+        TFastForward::BeginReducedDrawing();
+        During.push_back(Read());
+    }
+    void EndReducedDrawing() override {
+        TFastForward::EndReducedDrawing();
+        After.push_back(Read());
+    }
+};
+
+} // namespace
+
+TEST_F(CaptureInDemoDir, FastForwardGivesBackTheViewportAndScissorItCutDrawingTo) {
+    TCaptureSession session(RegisterDemoParts);
+    // Settings the parts would not make, so that a restore to anything else shows.
+    glViewport(3, 4, 500, 400);
+    glScissor(5, 6, 70, 80);
+    glDisable(GL_SCISSOR_TEST);
+    TCheckedFastForward forward(session.GetFramePass());
+    forward.RunTo(300, 1e9);
+    glEnable(GL_SCISSOR_TEST);
+    forward.RunTo(4000, 1e9); // on into the plug-in's tubes
+    ASSERT_EQ(forward.Before.size(), 2u);
+    ASSERT_EQ(forward.After.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_TRUE(forward.After[i] == forward.Before[i]) << "run " << i;
+        const TCheckedFastForward::TState& during = forward.During[i];
+        EXPECT_EQ(during.Viewport[2], 1);
+        EXPECT_EQ(during.Scissor[2], 1);
+        EXPECT_TRUE(during.ScissorOn);
+    }
+    EXPECT_FALSE(forward.Before[0].ScissorOn);
+    EXPECT_TRUE(forward.Before[1].ScissorOn);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(CaptureInDemoDir, AShortVideoHasTheRightStreams) {
     const std::string dir = TempDir();
     const std::string video = dir + "/short.mp4";
@@ -198,4 +263,63 @@ TEST_F(CaptureInScratchDir, AWhiteFlashFadesOutOverItsValue) {
     WriteScript("white", 3000, 250);
     TCaptureSession session(RegisterDemoParts);
     ExpectAlphas(session, {{3000, 1}, {3125, 0.5}, {3250, 0}, {3400, 0}});
+}
+
+namespace {
+
+// Every kind of part, with signals, packed into three seconds so that a video from 0 stays short.
+const char* const kPackedScript = R"(*CHANNELS {
+*CHANNEL { *DOT { *FRAME 10 *QUANTITY 1 *VALUE 1 60 } *DOT { *FRAME 60 *QUANTITY 1 *VALUE 1 30 } }
+*CHANNEL { *DOT { *FRAME 70 *QUANTITY 1 *VALUE 1 20 } *DOT { *FRAME 100 *QUANTITY 1 *VALUE 1 10 }
+           *DOT { *FRAME 120 *QUANTITY 1 *VALUE 1 30 } }
+*CHANNEL { *DOT { *FRAME 135 *QUANTITY 1 *VALUE 1 50 } *DOT { *FRAME 150 *QUANTITY 1 *VALUE 1 150 }
+           *DOT { *FRAME 170 *QUANTITY 1 *VALUE 1 250 } }
+*CHANNEL { *DOT { *FRAME 40 *QUANTITY 1 *VALUE 1 1050 } *DOT { *FRAME 150 *QUANTITY 1 *VALUE 1 60 } }
+*CHANNEL { *DOT { *FRAME 275 *QUANTITY 1 *VALUE 1 1 } *DOT { *FRAME 285 *QUANTITY 1 *VALUE 1 4 } }
+*CHANNEL { *DOT { *FRAME 195 *QUANTITY 1 *VALUE 1 20 } *DOT { *FRAME 210 *QUANTITY 1 *VALUE 1 110 }
+           *DOT { *FRAME 225 *QUANTITY 1 *VALUE 1 250 } *DOT { *FRAME 250 *QUANTITY 1 *VALUE 1 30 } }
+}
+*PARTS {
+*PART { *NAME Back2 *START 0 *STOP 60 }
+*PART { *NAME Back1 *START 0 *STOP 100 *CHANNELS { *QUANTITY 1 *CHANNEL 1 1 } }
+*PART { *NAME Speaker *START 50 *STOP 130 *CHANNELS { *QUANTITY 1 *CHANNEL 1 2 } }
+*PART { *NAME Vosk1 *START 130 *STOP 190 *CHANNELS { *QUANTITY 1 *CHANNEL 1 3 } }
+*PART { *NAME Quill1 *START 190 *STOP 240 *CHANNELS { *QUANTITY 1 *CHANNEL 1 6 } }
+*PART { *NAME Quill2 *START 240 *STOP 270 *CHANNELS { *QUANTITY 1 *CHANNEL 1 6 } }
+*PART { *NAME m8x8 *START 270 *STOP 300 }
+*PART { *NAME weffo *START 270 *STOP 300 *CHANNELS { *QUANTITY 1 *CHANNEL 1 5 } }
+*PART { *NAME white *START 0 *STOP 300 *CHANNELS { *QUANTITY 1 *CHANNEL 1 4 } }
+}
+)";
+
+std::string PictureName(const std::string& dir, int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/%06d.png", n);
+    return dir + name;
+}
+
+} // namespace
+
+TEST_F(CaptureInScratchDir, APictureAtATimeIsTheVideosFrameAtThatTime) {
+    std::ofstream("sync.nsk") << kPackedScript;
+    // The video into a directory: one picture per frame, the last at 290.
+    ASSERT_EQ(std::system("./vellum_capture --from 0 --to 291 --fps 60 --out video 2>/dev/null"), 0);
+    EXPECT_TRUE(Slurp(PictureName("video", 175)).empty()) << "175 frames, 000000 to 000174";
+    // In any order, once twice: the shake after its signal, the tubes, both plug-in effects, the credits.
+    struct TCase {
+        double Time;
+        int VideoFrame;
+    };
+    const TCase cases[] = {{290, 174}, {125, 75}, {230, 138}, {175, 105}, {260, 156}, {125, 75}};
+    std::string command = "./vellum_capture";
+    for (const TCase& c : cases)
+        command += " --time " + std::to_string(c.Time);
+    ASSERT_EQ(std::system((command + " --out pictures 2>/dev/null").c_str()), 0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string picture = Slurp(PictureName("pictures", static_cast<int>(i)));
+        EXPECT_GT(picture.size(), 1000u) << "at " << cases[i].Time;
+        EXPECT_TRUE(picture == Slurp(PictureName("video", cases[i].VideoFrame))) << "at " << cases[i].Time;
+    }
+    // Frames differ across the parts, so equal pictures are not all alike.
+    EXPECT_NE(Slurp(PictureName("video", 75)), Slurp(PictureName("video", 105)));
 }

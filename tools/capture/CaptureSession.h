@@ -46,6 +46,8 @@ public:
     double GetPresentSeconds() const { return PresentSeconds; }
 
     TsgOpengl& GetDevice() { return *Device; }
+    // The pass RenderFrame runs: a fast-forward brings the parts to a time through it.
+    TFramePass& GetFramePass() { return *FramePass; }
     const TPartRegistry& GetRegistry() const { return Registry; }
     TMp3SyncTokenizer& GetSync() { return *Sync; }
 

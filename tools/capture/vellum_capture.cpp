@@ -7,6 +7,8 @@
 #include "parts/Registration.h"
 #include "platform/ChildProcess.h"
 #include "platform/DemoError.h"
+#include "platform/Log.h"
+#include "runtime/FastForward.h"
 #include "runtime/Timing.h"
 
 #include <chrono>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,9 +38,11 @@ struct TOptions {
 
 const char* const kUsage =
     "usage: vellum_capture --time T [--time T ...] --out DIR\n"
-    "       vellum_capture --from T0 --to T1|end --fps N --out FILE.mp4\n"
+    "       vellum_capture --from T0 --to T1|end --fps N --out FILE.mp4|DIR\n"
     "       vellum_capture --contact-sheet FILE.png [--every SECONDS]\n"
     "Times are demo times in centiseconds (hundredths of a second); \"end\" is the end of the show.\n"
+    "--time plays the demo through to each time at 60 frames a second, so a picture shows what the video\n"
+    "at 60 fps from 0 shows at that time. A video into a directory is one numbered PNG per frame.\n"
     "Run it from a demo directory, as the demo itself.\n";
 
 // A usage problem: the message goes out with the usage, and the program ends with status 2.
@@ -94,7 +99,7 @@ bool Parse(int argc, char** argv, TOptions& o) {
     if (modes != 1) throw TUsageError{"choose one of --time, --from/--to or --contact-sheet"};
     if (o.HaveRange) {
         if (!haveFrom || !haveTo || o.Fps <= 0 || o.Out.empty())
-            throw TUsageError{"--from T0 --to T1 --fps N --out FILE.mp4, with N > 0"};
+            throw TUsageError{"--from T0 --to T1 --fps N --out FILE.mp4|DIR, with N > 0"};
         if (o.To > kEndMarkTime) {
             std::fprintf(stderr, "capture: --to %.6g is past the end of the show; capturing to %.6g\n", o.To,
                          kEndMarkTime);
@@ -117,19 +122,54 @@ bool MakeFolder(const std::filesystem::path& folder) {
     return !error;
 }
 
+// Where a video goes: a directory of numbered pictures, or a video file that ffmpeg makes.
+bool IsPictureFolder(const std::string& out) {
+    const std::filesystem::path path(out);
+    return std::filesystem::is_directory(path) || out.back() == '/' || !path.has_extension();
+}
+
+bool WriteNumberedPng(const std::string& folder, size_t n, const std::vector<uint8_t>& frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/%06zu.png", n);
+    if (WritePng(folder + name, kCaptureWidth, kCaptureHeight, frame)) return true;
+    Log("capture", "cannot write %s%s", folder.c_str(), name);
+    return false;
+}
+
 int CapturePictures(TCaptureSession& session, const TOptions& o) {
     if (!MakeFolder(o.Out)) return 1;
-    double previous = 0.0; // the first frame's delta is its own time
-    for (size_t n = 0; n < o.Times.size(); ++n) {
-        const double time = o.Times[n];
+    // Earliest first, so each time is reached by playing on from the one before; the pictures keep the
+    // numbers of the order asked for.
+    std::vector<size_t> order(o.Times.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return o.Times[a] < o.Times[b]; });
+    TFastForward forward(session.GetFramePass());
+    const std::vector<uint8_t>* frame = nullptr;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const double time = o.Times[order[k]];
+        // The same time again is the same picture: painting it twice would move per-frame state on.
+        if (k == 0 || time != o.Times[order[k - 1]]) {
+            forward.RunTo(time, kEndMarkTime);
+            frame = &session.RenderFrame(time, forward.DeltaTo(time));
+            forward.Ran(time);
+        }
+        if (!WriteNumberedPng(o.Out, order[k], *frame)) return 1;
+    }
+    Log("capture", "%lld steps played through to reach the times",
+        static_cast<long long>(forward.GetStepCount()));
+    return 0;
+}
+
+// The video's frames, one PNG each, numbered from 000000.
+int CaptureVideoPictures(TCaptureSession& session, const TOptions& o) {
+    if (!MakeFolder(o.Out)) return 1;
+    const long frames = std::lround((o.To - o.From) * o.Fps / 100.0);
+    double previous = 0.0;
+    for (long n = 0; n < frames; ++n) {
+        const double time = o.From + n * 100.0 / o.Fps;
         const auto& frame = session.RenderFrame(time, static_cast<float>(time - previous));
         previous = time;
-        char name[32];
-        std::snprintf(name, sizeof name, "/%06zu.png", n);
-        if (!WritePng(o.Out + name, kCaptureWidth, kCaptureHeight, frame)) {
-            std::fprintf(stderr, "capture: cannot write %s%s\n", o.Out.c_str(), name);
-            return 1;
-        }
+        if (!WriteNumberedPng(o.Out, static_cast<size_t>(n), frame)) return 1;
     }
     return 0;
 }
@@ -234,6 +274,7 @@ int main(int argc, char** argv) {
     try {
         TCaptureSession session(RegisterDemoParts);
         if (!options.Times.empty()) return CapturePictures(session, options);
+        if (options.HaveRange && IsPictureFolder(options.Out)) return CaptureVideoPictures(session, options);
         if (options.HaveRange) return CaptureVideo(session, options);
         return CaptureContactSheet(session, options);
     } catch (const std::exception& error) {

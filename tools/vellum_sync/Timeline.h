@@ -3,7 +3,7 @@
 #pragma once
 
 #include "tools/vellum_sync/RgbImage.h"
-#include "tools/vellum_sync/SyncLint.h"
+#include "sync/SyncLint.h"
 
 #include <cstdint>
 #include <string>

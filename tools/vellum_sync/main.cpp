@@ -2,7 +2,7 @@
 // "lint FILE" lists what would end or silently change the demo; "timeline FILE -o PICTURE.png" draws it.
 #include "tools/png/PngWriter.h"
 #include "tools/vellum_sync/SyncDump.h"
-#include "tools/vellum_sync/SyncLint.h"
+#include "sync/SyncLint.h"
 #include "tools/vellum_sync/Timeline.h"
 
 #include "platform/Audio.h"

@@ -1,4 +1,5 @@
-// Checks a sync script the way the demo reads it and lists what a demo maker should know before running it.
+// Checks a sync script the way the demo reads it and lists what a demo maker should know before running it
+// (vellum_sync lint and timeline, and the demo's edit mode before it takes a changed script).
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
 // The script checks: loader events seen through its observer, then the loaded model against the demo's parts.
-#include "tools/vellum_sync/SyncLint.h"
+#include "sync/SyncLint.h"
 
 #include "contract/DemoFacts.h"
 #include "contract/PartRegistry.h"

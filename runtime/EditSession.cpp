@@ -1,0 +1,470 @@
+// The edit mode's loop: keys, the script watched on disk, fast-forward after every jump and reload, the
+// overlay.
+#include "runtime/EditSession.h"
+
+#include "platform/Audio.h"
+#include "platform/DemoError.h"
+#include "platform/FileWatch.h"
+#include "platform/Log.h"
+#include "platform/Stream.h"
+#include "platform/Timer.h"
+#include "platform/Window.h"
+#include "runtime/EditOverlay.h"
+#include "runtime/FastForward.h"
+#include "runtime/Timing.h"
+#include "runtime/frmDemo.h"
+#include "sync/SyncLint.h"
+#include "sync/SyncLoader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const double kEndTime = kEndMark / TTiming::kBytesPerCentisecond;
+constexpr double kOneSecond = 100.0;
+constexpr int kWatchesPerSecond = 10;
+constexpr unsigned kPausedSleepMs = 5;
+constexpr size_t kOverlayColumns = 66; // characters of the overlay's font across the window
+
+// "12,34": seconds and centiseconds (the font has a comma, not a full stop).
+void FormatTime(char* out, size_t size, double centiseconds) {
+    const long long cs = std::llround(std::max(centiseconds, 0.0));
+    std::snprintf(out, size, "%lld,%02lld", cs / 100, cs % 100);
+}
+
+double Seconds(int64_t ticks) {
+    return static_cast<double>(ticks) / static_cast<double>(QueryPerformanceFrequency());
+}
+
+std::string ReadWhole(const std::string& fileName) {
+    TFileStream file(fileName, TFileMode::OpenRead);
+    std::string text(static_cast<size_t>(std::max<int64_t>(file.GetSize(), 0)), '\0');
+    text.resize(file.Read(text.data(), text.size()));
+    return text;
+}
+
+// The lint's errors as "sync.nsk:LINE: error: TEXT", as vellum_sync lint prints them.
+std::vector<std::string> LintErrors(const std::string& text) {
+    TMemoryStream stream(text.data(), text.size());
+    std::vector<std::string> errors;
+    for (const TSyncFinding& finding : LintSyncScript(stream)) {
+        if (!finding.Error) continue;
+        errors.push_back(std::string(kSyncFileName) + ":" + std::to_string(finding.Line) +
+                         ": error: " + finding.Text);
+    }
+    return errors;
+}
+
+} // namespace
+
+TEditSession::TEditSession(const TSetup& setup, std::unique_ptr<TMp3SyncTokenizer> script,
+                           TPartRegistry parts)
+    : Setup(setup), Script(std::move(script)), Parts(std::move(parts)) {
+    Pass = std::make_unique<TFramePass>(Script->GetDemo(), Parts);
+    Pass->SetObserver(this);
+    Forward = std::make_unique<TFastForward>(*Pass);
+    Watch = std::make_unique<TFileWatch>(kSyncFileName);
+    Overlay = std::make_unique<TEditOverlay>(Setup.Form.GetWindow());
+    Frozen = std::make_unique<TFrozenFrame>(800, 600);
+    LastSignals.assign(Script->GetDemo().Parts.size(), {});
+    // The script the show started with plays whatever the lint says; its errors are shown.
+    try {
+        Errors = LintErrors(ReadWhole(kSyncFileName));
+    } catch (const EDemoError&) {
+        // Read at start-up a moment ago; if it is gone now, the watch brings the next one.
+    }
+    for (const std::string& error : Errors)
+        Log("sync", "%s", error.c_str());
+    Setup.Form.GetWindow().OnKeyDown = [this](int key) { OnKey(key); };
+    Log("edit", "Space pause, Left/Right seek, Shift+Left/Right 1 s, Page Up/Down part starts, Home start, "
+                "L loop, F5 reload, Tab overlay, F12 screenshot, Escape quit");
+    LastFrame = QueryPerformanceCounter();
+}
+
+TEditSession::~TEditSession() {
+    TForm1& form = Setup.Form;
+    form.GetWindow().OnKeyDown = [&form](int key) { form.FormKeyDown(key); };
+}
+
+//----------------------------------------------------------------------------------------------------------
+// [SECTION] Keys
+
+void TEditSession::OnKey(int key) {
+    const bool shift = Application::KeyWithShift();
+    switch (key) {
+    case VK_SPACE:
+        TogglePause();
+        break;
+    case VK_LEFT:
+    case VK_RIGHT:
+        if (shift) {
+            JumpBy(key == VK_LEFT ? -kOneSecond : kOneSecond);
+        } else {
+            Setup.Form.FormKeyDown(key); // the track bar, as in the normal run
+        }
+        break;
+    case VK_PRIOR:
+        JumpToPartStart(-1);
+        break;
+    case VK_NEXT:
+        JumpToPartStart(1);
+        break;
+    case VK_HOME:
+        RequestJump(0.0);
+        break;
+    case 'L':
+        ToggleLoop();
+        break;
+    case VK_F5:
+        Request = TRequest::Reload;
+        break;
+    case VK_TAB:
+        OverlayShown = !OverlayShown;
+        break;
+    default:
+        Setup.Form.FormKeyDown(key); // Escape, F12
+        break;
+    }
+}
+
+void TEditSession::RequestJump(double time) {
+    if (Request == TRequest::Reload) return; // the reload keeps the time; a jump can follow it
+    Request = TRequest::Jump;
+    RequestTime = std::clamp(time, 0.0, kEndTime);
+}
+
+void TEditSession::JumpBy(double centiseconds) {
+    const double from = Request == TRequest::Jump ? RequestTime : Setup.Clock.GetTime();
+    RequestJump(from + centiseconds);
+}
+
+void TEditSession::JumpToPartStart(int direction) {
+    const double now = Request == TRequest::Jump ? RequestTime : Setup.Clock.GetTime();
+    // Just after a start, "previous" is the start before it: a second press goes on back.
+    constexpr double kSlack = 50.0;
+    double best = direction < 0 ? 0.0 : -1.0;
+    for (const TPart& part : Script->GetDemo().Parts) {
+        if (direction < 0 && part.Start < now - kSlack) best = std::max(best, part.Start);
+        if (direction > 0 && part.Start > now + 0.5 && (best < 0 || part.Start < best)) best = part.Start;
+    }
+    if (best >= 0) RequestJump(best);
+}
+
+void TEditSession::ToggleLoop() {
+    if (Looping) {
+        Looping = false;
+        Log("edit", "loop off");
+        return;
+    }
+    // The innermost window under the playhead: the latest start, then the earliest stop.
+    const TSyncDemo& demo = Script->GetDemo();
+    const double now = Setup.Clock.GetTime();
+    bool found = false;
+    for (int i = 0; i < static_cast<int>(demo.Parts.size()); ++i) {
+        const TPart& part = demo.Parts[static_cast<size_t>(i)];
+        if (!demo.IsPartActive(i, now) || !Parts.Find(part.Name)) continue;
+        if (!found || part.Start > LoopStart || (part.Start == LoopStart && part.Stop < LoopStop)) {
+            LoopStart = part.Start;
+            LoopStop = part.Stop;
+            found = true;
+        }
+    }
+    if (!found) {
+        Log("edit", "no part window under the playhead to loop");
+        return;
+    }
+    Looping = true;
+    Log("edit", "looping %.2f s to %.2f s", LoopStart / 100.0, LoopStop / 100.0);
+}
+
+void TEditSession::TogglePause() {
+    if (!Paused) {
+        Setup.Music.Pause();
+        // The clock stands at what is heard now; this pass draws that time and holds the frame.
+        if (!Setup.Clock.IsCounterMode()) Setup.Clock.Update();
+        Paused = true;
+        CaptureNow = true;
+        return;
+    }
+    Paused = false;
+    Setup.Music.Resume();
+    if (Setup.Clock.IsCounterMode()) {
+        // The counter ran on during the pause: its next step must not count that.
+        const double time = Setup.Clock.GetTime();
+        Setup.Clock.Update();
+        Setup.Clock.Seek(time);
+    }
+    ShowFrozen = true; // this pass still shows the held frame; the clock step moves the show on
+}
+
+//----------------------------------------------------------------------------------------------------------
+// [SECTION] Jumps and reloads
+
+void TEditSession::Serve() {
+    TForm1& form = Setup.Form;
+    if (form.TrackBar1.Tag == 1) {
+        form.TrackBar1.Tag = 0;
+        RequestJump(form.TrackBar1.GetPosition() * kTrackBarUnit / TTiming::kBytesPerCentisecond);
+    }
+    const TRequest request = Request;
+    Request = TRequest::None;
+    if (request == TRequest::Reload) Reload();
+    if (request == TRequest::Jump) JumpTo(RequestTime, RequestTime < Forward->GetPrevious());
+    if (Looping && !Paused && Setup.Clock.GetTime() >= LoopStop) JumpTo(LoopStart, true);
+}
+
+double TEditSession::HeardTime() {
+    if (Setup.Clock.IsCounterMode()) {
+        Setup.Clock.Update();
+        return Setup.Clock.GetTime();
+    }
+    return Setup.Music.GetPosition() / TTiming::kBytesPerCentisecond;
+}
+
+void TEditSession::SettleClock(double time) {
+    if (Setup.Clock.IsCounterMode()) {
+        Setup.Clock.Update();
+        Setup.Clock.Seek(time);
+    }
+    // On the music: the position is held, so the clock reads the time exactly.
+    Setup.Clock.Update();
+    OwnDelta = true;
+}
+
+void TEditSession::JumpTo(double time, bool reset) {
+    uint32_t bytes = static_cast<uint32_t>(std::llround(std::max(time, 0.0) * TTiming::kBytesPerCentisecond));
+    bytes -= bytes % kBytesPerFrame;
+    const double target = bytes / TTiming::kBytesPerCentisecond;
+    const bool playing = !Paused;
+    // The music waits while the parts catch up, so the first frame shown is the one at the target.
+    if (playing) Setup.Music.Pause();
+    Setup.Music.SetPosition(bytes);
+    const int64_t start = QueryPerformanceCounter();
+    if (reset || target < Forward->GetPrevious()) ResetParts();
+    const int64_t steps = Forward->GetStepCount();
+    Forward->RunTo(target, kEndTime);
+    Log("edit", "at %.2f s: %lld steps played through in %.2f s", target / 100.0,
+        static_cast<long long>(Forward->GetStepCount() - steps), Seconds(QueryPerformanceCounter() - start));
+    SettleClock(target);
+    if (playing) {
+        Setup.Music.Resume();
+    } else {
+        CaptureNow = true;
+    }
+}
+
+void TEditSession::Reload() {
+    std::string text;
+    try {
+        text = ReadWhole(kSyncFileName);
+    } catch (const EDemoError& error) {
+        Errors = {error.what()};
+        Log("sync", "%s; the previous script plays on", error.what());
+        return;
+    }
+    std::vector<std::string> errors = LintErrors(text);
+    std::unique_ptr<TMp3SyncTokenizer> loaded;
+    if (errors.empty()) {
+        try {
+            TMemoryStream stream(text.data(), text.size());
+            loaded = std::make_unique<TMp3SyncTokenizer>(stream);
+        } catch (const EDemoError& error) {
+            errors = {error.what()};
+        }
+    }
+    if (!loaded) {
+        for (const std::string& error : errors)
+            Log("sync", "%s", error.c_str());
+        Log("sync", "%s not taken; the previous script plays on", kSyncFileName);
+        Errors = std::move(errors);
+        return;
+    }
+    Script = std::move(loaded);
+    Errors.clear();
+    Faults.clear();
+    size_t dots = 0;
+    for (const TSyncChannel& channel : Script->GetDemo().Channels)
+        dots += channel.Dots.size();
+    Log("sync", "reloaded %s (%zu parts, %zu dots)", kSyncFileName, Script->GetDemo().Parts.size(), dots);
+
+    const int64_t start = QueryPerformanceCounter();
+    ResetParts();
+    if (Paused) {
+        Forward->RunTo(Setup.Clock.GetTime(), kEndTime);
+        SettleClock(Setup.Clock.GetTime());
+        CaptureNow = true;
+    } else {
+        // The music plays on: catch up with it, then with where it got to meanwhile.
+        double target = HeardTime();
+        for (int round = 0; round < 4; ++round) {
+            Forward->RunTo(target, kEndTime);
+            target = HeardTime();
+            if (target - Forward->GetPrevious() < 2 * FastForwardStepTime(1)) break;
+        }
+        SettleClock(target);
+    }
+    Log("edit", "parts brought to %.2f s in %.2f s", Setup.Clock.GetTime() / 100.0,
+        Seconds(QueryPerformanceCounter() - start));
+}
+
+void TEditSession::ResetParts() {
+    // New parts start from nothing, as at start-up; the old ones (and their GL objects) go first.
+    Parts = TPartRegistry();
+    CreateAndInitParts(Parts, Setup.Registrar, Setup.Context);
+    Pass = std::make_unique<TFramePass>(Script->GetDemo(), Parts);
+    Pass->SetObserver(this);
+    Forward->Restart(*Pass);
+    LastSignals.assign(Script->GetDemo().Parts.size(), {});
+}
+
+//----------------------------------------------------------------------------------------------------------
+// [SECTION] The pass
+
+void TEditSession::RunParts(double time, float frameDelta) {
+    Pass->Run(time, frameDelta);
+    Forward->Ran(time);
+}
+
+void TEditSession::SignalDelivered(int part, float value, double dotTime) {
+    TLastSignal& last = LastSignals[static_cast<size_t>(part)];
+    last.Received = true;
+    last.Value = value;
+    last.Time = dotTime;
+}
+
+bool TEditSession::ChannelOutOfRange(int part, int32_t number) {
+    if (Faults.insert({part, number}).second) {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "part \"%s\" listens to channel %d, outside 1..%zu; the channel is skipped",
+                      Script->GetDemo().Parts[static_cast<size_t>(part)].Name.c_str(), number,
+                      Script->GetDemo().Channels.size());
+        Log("sync", "%s", text);
+        Errors.push_back(text);
+    }
+    return true;
+}
+
+void TEditSession::RunPass() {
+    Setup.Output.PumpMessages();
+    const int64_t now = QueryPerformanceCounter();
+    if (now >= NextWatch) {
+        NextWatch = now + QueryPerformanceFrequency() / kWatchesPerSecond;
+        if (Watch->Changed()) Request = TRequest::Reload;
+    }
+    Serve();
+
+    const double time = Setup.Clock.GetTime();
+    const bool ended = time * TTiming::kBytesPerCentisecond > static_cast<double>(kEndMark);
+    const float delta = OwnDelta ? Forward->DeltaTo(time) : Setup.Clock.GetFrameDelta();
+    if (CaptureNow || (!Paused && !ShowFrozen)) {
+        if (ended) {
+            ClearFrame(); // past the end mark the show draws nothing
+        } else {
+            RunParts(time, delta);
+            OwnDelta = false;
+        }
+        if (CaptureNow) Frozen->Capture();
+        CaptureNow = false;
+    } else {
+        Frozen->Draw();
+    }
+    ShowFrozen = false;
+
+    TForm1& form = Setup.Form;
+    if (form.Button3.Tag == 1) {
+        form.Button3.Tag = 0;
+        try {
+            Setup.Output.SaveScreenshot(kScreenshotFileName); // the show's frame, without the overlay
+        } catch (const EDemoError& error) {
+            Log("vellum", "screenshot not written: %s", error.what());
+        }
+    }
+    FillOverlay(FrameMs);
+    Overlay->Draw();
+    Setup.Output.Present();
+
+    const int64_t presented = QueryPerformanceCounter();
+    FrameMs = FrameMs * 0.9 + Seconds(presented - LastFrame) * 1000.0 * 0.1;
+    LastFrame = presented;
+    if (form.TrackBar1.Tag == 0) {
+        form.TrackBar1.SetPosition(
+            static_cast<int>(std::nearbyint(Setup.Music.GetPosition() / kTrackBarUnit)));
+    }
+    if (!Paused) Setup.Clock.Update();
+    UpdateVolume();
+    Setup.Output.Sleep(Paused ? kPausedSleepMs : 0);
+}
+
+void TEditSession::UpdateVolume() {
+    // Past the silence mark the show is silent, as in the normal run; before it (after a jump back) it
+    // is heard again.
+    const int volume = Setup.Music.GetPosition() > kSilenceMark ? 0 : 100;
+    if (volume == Volume) return;
+    Volume = volume;
+    AudioDevice::SetGlobalVolume(volume);
+}
+
+void TEditSession::FillOverlay(double frameMs) {
+    std::vector<std::string>& lines = Overlay->Lines;
+    size_t count = 0;
+    char text[256];
+    auto add = [&](const char* line) {
+        if (count == lines.size()) lines.emplace_back();
+        lines[count++].assign(line); // keeps the string's storage from frame to frame
+    };
+    if (OverlayShown) {
+        char now[32], from[32], to[32];
+        FormatTime(now, sizeof now, Setup.Clock.GetTime());
+        const long frameTenths = std::lround(frameMs * 10.0);
+        std::snprintf(text, sizeof text, "TIME %s S   FRAME %ld,%ld MS%s", now, frameTenths / 10,
+                      frameTenths % 10, Paused ? "   PAUSED" : "");
+        add(text);
+        if (Looping) {
+            FormatTime(from, sizeof from, LoopStart);
+            FormatTime(to, sizeof to, LoopStop);
+            std::snprintf(text, sizeof text, "LOOP %s TO %s", from, to);
+            add(text);
+        }
+        const TSyncDemo& demo = Script->GetDemo();
+        const double time = Setup.Clock.GetTime();
+        for (int i = 0; i < static_cast<int>(demo.Parts.size()); ++i) {
+            if (!demo.IsPartActive(i, time)) continue;
+            const TPart& part = demo.Parts[static_cast<size_t>(i)];
+            FormatTime(from, sizeof from, part.Start);
+            FormatTime(to, sizeof to, part.Stop);
+            const TLastSignal& last = LastSignals[static_cast<size_t>(i)];
+            char signal[96] = "";
+            if (last.Received) {
+                char at[32], value[32];
+                FormatTime(at, sizeof at, last.Time);
+                std::snprintf(value, sizeof value, "%g", static_cast<double>(last.Value));
+                std::replace(value, value + sizeof value, '.', ',');
+                std::snprintf(signal, sizeof signal, "  SIGNAL %s AT %s", value, at);
+            }
+            std::snprintf(text, sizeof text, "%s %s TO %s%s%s", part.Name.c_str(), from, to, signal,
+                          Parts.Find(part.Name) ? "" : "  NOT A PART");
+            add(text);
+        }
+    }
+    // The script's errors show whether the overlay is up or not.
+    Overlay->FirstErrorLine = count;
+    for (const std::string& error : Errors) {
+        // Wrapped at a space to the width of the window.
+        for (size_t at = 0; at < error.size();) {
+            size_t end = std::min(error.size(), at + kOverlayColumns);
+            if (end < error.size()) {
+                const size_t space = error.rfind(' ', end);
+                if (space != std::string::npos && space > at) end = space;
+            }
+            if (count == lines.size()) lines.emplace_back();
+            lines[count++].assign(error, at, end - at);
+            at = end;
+            while (at < error.size() && error[at] == ' ')
+                ++at;
+        }
+    }
+    lines.resize(count);
+}
