@@ -22,7 +22,7 @@
 
 namespace {
 
-const double kEndTime = kEndMark / TTiming::kBytesPerCentisecond;
+const double kEndTime = kEndMarkTime;
 constexpr double kOneSecond = 100.0;
 constexpr int kWatchesPerSecond = 10;
 constexpr unsigned kPausedSleepMs = 5;
@@ -206,7 +206,7 @@ void TEditSession::Serve() {
     TForm1& form = Setup.Form;
     if (form.TrackBar1.Tag == 1) {
         form.TrackBar1.Tag = 0;
-        RequestJump(form.TrackBar1.GetPosition() * kTrackBarUnit / TTiming::kBytesPerCentisecond);
+        RequestJump(form.TrackBar1.GetPosition() * kTrackBarUnit / kBytesPerCentisecond);
     }
     const TRequest request = Request;
     Request = TRequest::None;
@@ -220,7 +220,7 @@ double TEditSession::HeardTime() {
         Setup.Clock.Update();
         return Setup.Clock.GetTime();
     }
-    return Setup.Music.GetPosition() / TTiming::kBytesPerCentisecond;
+    return Setup.Music.GetPosition() / kBytesPerCentisecond;
 }
 
 void TEditSession::SettleClock(double time) {
@@ -234,9 +234,9 @@ void TEditSession::SettleClock(double time) {
 }
 
 void TEditSession::JumpTo(double time, bool reset) {
-    uint32_t bytes = static_cast<uint32_t>(std::llround(std::max(time, 0.0) * TTiming::kBytesPerCentisecond));
+    uint32_t bytes = static_cast<uint32_t>(std::llround(std::max(time, 0.0) * kBytesPerCentisecond));
     bytes -= bytes % kBytesPerFrame;
-    const double target = bytes / TTiming::kBytesPerCentisecond;
+    const double target = bytes / kBytesPerCentisecond;
     const bool playing = !Paused;
     // The music waits while the parts catch up, so the first frame shown is the one at the target.
     if (playing) Setup.Music.Pause();
@@ -357,7 +357,7 @@ void TEditSession::RunPass() {
     Serve();
 
     const double time = Setup.Clock.GetTime();
-    const bool ended = time * TTiming::kBytesPerCentisecond > static_cast<double>(kEndMark);
+    const bool ended = time * kBytesPerCentisecond > static_cast<double>(kEndMark);
     const float delta = OwnDelta ? Forward->DeltaTo(time) : Setup.Clock.GetFrameDelta();
     if (CaptureNow || (!Paused && !ShowFrozen)) {
         if (ended) {
