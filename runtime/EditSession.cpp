@@ -22,7 +22,6 @@
 
 namespace {
 
-const double kEndTime = kEndMarkTime;
 constexpr double kOneSecond = 100.0;
 constexpr int kWatchesPerSecond = 10;
 constexpr unsigned kPausedSleepMs = 5;
@@ -132,7 +131,7 @@ void TEditSession::OnKey(int key) {
 void TEditSession::RequestJump(double time) {
     if (Request == TRequest::Reload) return; // the reload keeps the time; a jump can follow it
     Request = TRequest::Jump;
-    RequestTime = std::clamp(time, 0.0, kEndTime);
+    RequestTime = std::clamp(time, 0.0, kEndMarkTime);
 }
 
 void TEditSession::JumpBy(double centiseconds) {
@@ -244,7 +243,7 @@ void TEditSession::JumpTo(double time, bool reset) {
     const int64_t start = QueryPerformanceCounter();
     if (reset || target < Forward->GetPrevious()) ResetParts();
     const int64_t steps = Forward->GetStepCount();
-    Forward->RunTo(target, kEndTime);
+    Forward->RunTo(target, kEndMarkTime);
     Log("edit", "at %.2f s: %lld steps played through in %.2f s", target / 100.0,
         static_cast<long long>(Forward->GetStepCount() - steps), Seconds(QueryPerformanceCounter() - start));
     SettleClock(target);
@@ -292,14 +291,14 @@ void TEditSession::Reload() {
     const int64_t start = QueryPerformanceCounter();
     ResetParts();
     if (Paused) {
-        Forward->RunTo(Setup.Clock.GetTime(), kEndTime);
+        Forward->RunTo(Setup.Clock.GetTime(), kEndMarkTime);
         SettleClock(Setup.Clock.GetTime());
         CaptureNow = true;
     } else {
         // The music plays on: catch up with it, then with where it got to meanwhile.
         double target = HeardTime();
         for (int round = 0; round < 4; ++round) {
-            Forward->RunTo(target, kEndTime);
+            Forward->RunTo(target, kEndMarkTime);
             target = HeardTime();
             if (target - Forward->GetPrevious() < 2 * FastForwardStepTime(1)) break;
         }
