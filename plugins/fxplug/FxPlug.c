@@ -42,8 +42,8 @@ static void use_sphere_map(void) {
 void dllinit(void) {
     /* A host made again (the demo's edit mode, going back in time) starts from the state the library
        loads with. */
-    if (tube_texture != 0) {
-        const GLuint previous = tube_texture;
+    if (fxplug.tube_texture != 0) {
+        const GLuint previous = fxplug.tube_texture;
         glDeleteTextures(1, &previous);
     }
     fxplug_reset_state();
