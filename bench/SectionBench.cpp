@@ -29,6 +29,7 @@ constexpr double kStep = 100.0 / kFps;   // centiseconds a frame
 constexpr double kSectionLength = 400.0; // 4 s of each section is timed
 constexpr double kLeadIn = 100.0;        // drawn first, untimed, so fades and signals have their state
 constexpr int kFloorFrames = 240;
+constexpr int kLocalFloorFrames = 60; // drawn again just before each section: a busy machine drifts
 
 struct TSection {
     double Start;
@@ -126,10 +127,9 @@ private:
     GLuint Texture = 0;
 };
 
-TStats TimeFloor(TCaptureSession& session) {
-    TFloorFrame floor;
+TStats TimeFloor(TCaptureSession& session, TFloorFrame& floor, int frames) {
     std::vector<double> ms;
-    for (int n = 0; n < kFloorFrames; ++n) {
+    for (int n = 0; n < frames; ++n) {
         const auto start = Clock::now();
         floor.Draw();
         session.GetDevice().Present();
@@ -237,18 +237,22 @@ int main(int argc, char** argv) {
             "ms a frame, drawn and finished (glFinish); %g fps steps, %g s of each section after %g s "
             "of lead-in\n\n",
             kFps, kSectionLength / 100, kLeadIn / 100);
-        std::printf("%-34s %-12s %8s %8s %8s\n", "section", "cs", "median", "p99", "x floor");
-        const TStats floor = TimeFloor(session);
-        std::printf("%-34s %-12s %8.2f %8.2f %8.2f\n", "floor (clear, blended 512^2 quad)", "-", floor.Median,
-                    floor.P99, 1.0);
+        std::printf("%-34s %-12s %8s %8s %8s %8s\n", "section", "cs", "median", "p99", "floor", "x floor");
+        TFloorFrame floorFrame;
+        const TStats floor = TimeFloor(session, floorFrame, kFloorFrames);
+        std::printf("%-34s %-12s %8.2f %8.2f %8.2f %8.2f\n", "floor (clear, blended 512^2 quad)", "-",
+                    floor.Median, floor.P99, floor.Median, 1.0);
         std::fflush(stdout);
         double previous = 0;
         for (const TSection& section : kSections) {
+            // The ratio is to the floor measured right before the section, so load that comes and goes on
+            // the machine cancels out.
+            const TStats local = TimeFloor(session, floorFrame, kLocalFloorFrames);
             const TStats s = TimeSection(session, section, previous);
             char range[32];
             std::snprintf(range, sizeof range, "%.0f-%.0f", section.Start, section.Start + kSectionLength);
-            std::printf("%-34s %-12s %8.2f %8.2f %8.2f\n", section.What, range, s.Median, s.P99,
-                        s.Median / floor.Median);
+            std::printf("%-34s %-12s %8.2f %8.2f %8.2f %8.2f\n", section.What, range, s.Median, s.P99,
+                        local.Median, s.Median / local.Median);
             std::fflush(stdout);
         }
         if (readBack) TimeReadBack(session);
