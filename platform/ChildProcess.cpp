@@ -60,6 +60,13 @@ bool TChildProcess::Write(int index, const void* data, size_t size) {
     return true;
 }
 
+bool TChildProcess::SetInputCapacity(int index, size_t bytes) {
+    if (index < 0 || static_cast<size_t>(index) >= Inputs.size() || Inputs[static_cast<size_t>(index)] < 0) {
+        return false;
+    }
+    return fcntl(Inputs[static_cast<size_t>(index)], F_SETPIPE_SZ, static_cast<int>(bytes)) >= 0;
+}
+
 void TChildProcess::CloseInput(int index) {
     if (index < 0 || static_cast<size_t>(index) >= Inputs.size()) return;
     int& fd = Inputs[static_cast<size_t>(index)];

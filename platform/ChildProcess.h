@@ -17,6 +17,9 @@ public:
     bool Start(const std::vector<std::string>& arguments, int extraInputs);
     // Writes all bytes to input `index` (0 = standard input, 1 = descriptor 3, ...); false on a broken pipe.
     bool Write(int index, const void* data, size_t size);
+    // Asks for a pipe buffer of `bytes` on input `index`, so large writes go in fewer, larger steps; the
+    // system may grant less. False when it refused.
+    bool SetInputCapacity(int index, size_t bytes);
     // Closes one input: the child sees its end.
     void CloseInput(int index);
     // Closes every input and waits for the child; returns its exit status (-1 when it did not exit normally).

@@ -1,12 +1,14 @@
 // The capture tool renders what the demo's frame pass renders, the same way every time, and writes videos
 // with the right streams.
 #include "tools/capture/CaptureSession.h"
+#include "tools/capture/EncoderFeed.h"
 
 #include "tests/engine/TgaFixture.h"
 
 #include "engine/Device.h"
 #include "engine/GLBinding.h"
 #include "parts/Registration.h"
+#include "platform/ChildProcess.h"
 #include "runtime/FastForward.h"
 #include "runtime/FramePass.h"
 #include "sync/SyncLoader.h"
@@ -179,6 +181,72 @@ TEST_F(CaptureInDemoDir, FastForwardGivesBackTheViewportAndScissorItCutDrawingTo
     EXPECT_FALSE(forward.Before[0].ScissorOn);
     EXPECT_TRUE(forward.Before[1].ScissorOn);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(CaptureInDemoDir, TheVideoPathHandsOutTheFramesThePicturePathReads) {
+    // Frames taken through the pixel buffers, one frame late, equal those read straight back, in order;
+    // past the end mark the last frame drawn comes again.
+    const double times[] = {500, 1500, 2600, 4000, 12400};
+    std::vector<std::vector<uint8_t>> expected;
+    {
+        TCaptureSession session(RegisterDemoParts);
+        double previous = 0;
+        for (double t : times) {
+            expected.push_back(session.RenderFrame(t, float(t - previous)));
+            previous = t;
+        }
+    }
+    ASSERT_TRUE(expected[3] == expected[4]);
+    TCaptureSession session(RegisterDemoParts);
+    std::vector<std::vector<uint8_t>> taken(std::size(times), std::vector<uint8_t>(kCaptureFrameBytes, 7));
+    double previous = 0;
+    for (size_t i = 0; i < std::size(times); ++i) {
+        session.QueueFrame(times[i], float(times[i] - previous), i > 0 ? taken[i - 1].data() : nullptr);
+        previous = times[i];
+    }
+    session.TakeFrame(taken.back().data());
+    for (size_t i = 0; i < std::size(times); ++i)
+        EXPECT_TRUE(taken[i] == expected[i]) << "frame at " << times[i];
+}
+
+TEST(EncoderFeed, FramesReachTheEncoderWholeAndInOrderThroughASmallRing) {
+    const std::string dir = TempDir();
+    const std::string file = dir + "/frames";
+    TChildProcess child;
+    ASSERT_TRUE(child.Start({"sh", "-c", "exec cat > " + file}, 0));
+    constexpr size_t kBytes = 100003; // not a multiple of any pipe size
+    constexpr int kFrames = 40;
+    {
+        TEncoderFeed feed(child, 0, kBytes, 2);
+        for (int n = 0; n < kFrames; ++n) {
+            uint8_t* frame = feed.Acquire();
+            for (size_t i = 0; i < kBytes; ++i)
+                frame[i] = uint8_t(n * 7 + i);
+            ASSERT_TRUE(feed.Submit());
+        }
+        EXPECT_TRUE(feed.Finish());
+    }
+    EXPECT_EQ(child.Finish(), 0);
+    const std::string written = Slurp(file);
+    ASSERT_EQ(written.size(), kBytes * kFrames);
+    for (int n = 0; n < kFrames; ++n) {
+        for (size_t i : {size_t(0), kBytes / 2, kBytes - 1})
+            EXPECT_EQ(uint8_t(written[n * kBytes + i]), uint8_t(n * 7 + i)) << "frame " << n << " byte " << i;
+    }
+    std::system(("rm -rf " + dir).c_str());
+}
+
+TEST(EncoderFeed, AnEncoderThatDiesFailsTheFeedWithoutHangingIt) {
+    TChildProcess child;
+    ASSERT_TRUE(child.Start({"true"}, 0));
+    TEncoderFeed feed(child, 0, 1 << 20, 2);
+    bool submitted = true;
+    for (int n = 0; n < 50 && submitted; ++n) {
+        feed.Acquire();
+        submitted = feed.Submit();
+    }
+    EXPECT_FALSE(feed.Finish());
+    child.Finish();
 }
 
 TEST_F(CaptureInDemoDir, AShortVideoHasTheRightStreams) {

@@ -7,6 +7,7 @@
 #include "engine/ViewPort.h"
 #include "platform/Audio.h"
 #include "platform/DemoError.h"
+#include "platform/Log.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 #include "runtime/FramePass.h"
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 TCaptureSession::TCaptureSession(const TPartRegistrar& registerParts) {
@@ -25,12 +25,11 @@ TCaptureSession::TCaptureSession(const TPartRegistrar& registerParts) {
     Window = std::make_unique<TPlatformWindow>("vellum_capture", kCaptureWidth, kCaptureHeight);
     Music = std::make_unique<TDecodedMusic>(kMusicFileName);
     if (!Music->IsValid()) {
-        std::fprintf(stderr, "capture: %s: %s; the sound track is silent\n", kMusicFileName,
-                     Music->GetError().c_str());
+        Log("capture", "%s: %s; the sound track is silent", kMusicFileName, Music->GetError().c_str());
     }
     Sync = std::make_unique<TMp3SyncTokenizer>(kSyncFileName);
     if (Sync->GetDemo().Parts.empty()) {
-        std::fprintf(stderr, "sync: %s defines no parts; nothing will be drawn\n", kSyncFileName);
+        Log("sync", "%s defines no parts; nothing will be drawn", kSyncFileName);
     }
     Device = CreateDemoDevice(*Window);
     if (!Device->HasContext()) throw EDemoError("capture: no OpenGL context");
@@ -45,13 +44,31 @@ TCaptureSession::TCaptureSession(const TPartRegistrar& registerParts) {
 }
 
 TCaptureSession::~TCaptureSession() {
+    if (PixelBuffers[0]) glDeleteBuffers(2, PixelBuffers);
     if (Device) Device->Deactivate();
 }
 
-const std::vector<uint8_t>& TCaptureSession::RenderFrame(double time, float frameDelta) {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// The order the frame is read back in for video: on llvmpipe RGBA reads fastest (measured against RGB and
+// BGRA with vellum_section_bench --read-back); the colours are picked out while the rows turn upright.
+constexpr GLenum kReadBackFormat = GL_RGBA;
+constexpr size_t kReadBackBytes = size_t(kCaptureWidth) * kCaptureHeight * 4;
+
+bool PastTheEnd(double time) {
     // The demo stops drawing once the music is past its end mark; the last frame stays on screen.
-    if (time * kBytesPerCentisecond > static_cast<double>(kEndMark)) return Frame;
-    using Clock = std::chrono::steady_clock;
+    return time * kBytesPerCentisecond > static_cast<double>(kEndMark);
+}
+
+} // namespace
+
+const std::vector<uint8_t>& TCaptureSession::RenderFrame(double time, float frameDelta) {
+    if (PastTheEnd(time)) return Frame;
     const auto start = Clock::now();
     FramePass->Run(time, frameDelta);
     glFinish(); // so that drawing and read-back are timed apart
@@ -59,10 +76,71 @@ const std::vector<uint8_t>& TCaptureSession::RenderFrame(double time, float fram
     ReadFrameUpright(ReadBack, Frame);
     const auto read = Clock::now();
     Device->Present();
-    RenderSeconds += std::chrono::duration<double>(drawn - start).count();
-    ReadBackSeconds += std::chrono::duration<double>(read - drawn).count();
-    PresentSeconds += std::chrono::duration<double>(Clock::now() - read).count();
+    RenderSeconds += Seconds(start, drawn);
+    ReadBackSeconds += Seconds(drawn, read);
+    PresentSeconds += Seconds(read, Clock::now());
     return Frame;
+}
+
+void TCaptureSession::QueueFrame(double time, float frameDelta, uint8_t* previous) {
+    if (PastTheEnd(time)) {
+        if (previous) TakeFrame(previous);
+        return;
+    }
+    if (!PixelBuffers[0]) {
+        glGenBuffers(2, PixelBuffers);
+        for (GLuint buffer : PixelBuffers) {
+            glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
+            glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(kReadBackBytes), nullptr, GL_STREAM_READ);
+        }
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    }
+    const auto start = Clock::now();
+    FramePass->Run(time, frameDelta);
+    glFlush(); // the drawing starts on the driver's threads while the previous frame is copied out
+    const auto issued = Clock::now();
+    if (previous) TakeFrame(previous);
+    const auto taken = Clock::now();
+    glFinish(); // so that drawing and read-back are timed apart: the read below would wait for it anyway
+    const auto drawn = Clock::now();
+    Newest = (Newest + 1) % 2;
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, PixelBuffers[Newest]);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, kCaptureWidth, kCaptureHeight, kReadBackFormat, GL_UNSIGNED_BYTE, nullptr);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    glPopClientAttrib();
+    const auto read = Clock::now();
+    Device->Present();
+    RenderSeconds += Seconds(start, issued) + Seconds(taken, drawn);
+    ReadBackSeconds += Seconds(drawn, read); // TakeFrame counts its own
+    PresentSeconds += Seconds(read, Clock::now());
+}
+
+void TCaptureSession::TakeFrame(uint8_t* rgb) {
+    const auto start = Clock::now();
+    const uint8_t* pixels = nullptr;
+    if (Newest >= 0) {
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, PixelBuffers[Newest]);
+        pixels = static_cast<const uint8_t*>(glMapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY));
+    }
+    if (pixels) {
+        UprightRgbFromReadBack(pixels, rgb);
+        glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+    } else {
+        std::memset(rgb, 0, kCaptureFrameBytes);
+    }
+    if (Newest >= 0) glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    ReadBackSeconds += Seconds(start, Clock::now());
+}
+
+bool TCaptureSession::DrawFrame(double time, float frameDelta) {
+    if (PastTheEnd(time)) return false;
+    FramePass->Run(time, frameDelta);
+    Device->Present();
+    return true;
 }
 
 void TCaptureSession::MusicStretch(double fromCs, double toCs, std::vector<int16_t>& samples) const {
@@ -95,5 +173,19 @@ void ReadFrameUpright(std::vector<uint8_t>& readBack, std::vector<uint8_t>& fram
     for (int y = 0; y < kCaptureHeight; ++y) {
         std::memcpy(frame.data() + size_t(y) * row, readBack.data() + size_t(kCaptureHeight - 1 - y) * row,
                     row);
+    }
+}
+
+void UprightRgbFromReadBack(const uint8_t* readBack, uint8_t* rgb) {
+    // Bytes of red, green and blue within a read-back pixel.
+    constexpr int r = kReadBackFormat == GL_BGRA ? 2 : 0, g = 1, b = kReadBackFormat == GL_BGRA ? 0 : 2;
+    for (int y = 0; y < kCaptureHeight; ++y) {
+        const uint8_t* in = readBack + size_t(kCaptureHeight - 1 - y) * kCaptureWidth * 4;
+        uint8_t* out = rgb + size_t(y) * kCaptureWidth * 3;
+        for (int x = 0; x < kCaptureWidth; ++x, in += 4, out += 3) {
+            out[0] = in[r];
+            out[1] = in[g];
+            out[2] = in[b];
+        }
     }
 }

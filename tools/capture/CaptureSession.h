@@ -6,6 +6,7 @@
 #include "contract/PartRegistry.h"
 #include "runtime/DemoDriver.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@ class TFramePass;
 
 constexpr int kCaptureWidth = 800;
 constexpr int kCaptureHeight = 600;
+constexpr size_t kCaptureFrameBytes = size_t(kCaptureWidth) * kCaptureHeight * 3; // upright RGB
 
 class TCaptureSession {
 public:
@@ -34,6 +36,18 @@ public:
     // top to bottom, RGB, 3 bytes per pixel. Past the end-of-music mark nothing is drawn and the last frame
     // stays.
     const std::vector<uint8_t>& RenderFrame(double time, float frameDelta);
+
+    // Video capture: the frame is read back into one of two pixel buffers, and the frame before it is copied
+    // out of the other while this one draws. QueueFrame draws the frame at `time`, copies the frame queued
+    // before it (if any) upright as RGB into `previous` (kCaptureFrameBytes; may be null), then reads the new
+    // frame back and presents it. TakeFrame copies out the last queued frame, once the last is queued. Past
+    // the end-of-music mark nothing is drawn and the last frame drawn is handed out again (black before any).
+    void QueueFrame(double time, float frameDelta, uint8_t* previous);
+    void TakeFrame(uint8_t* rgb);
+
+    // Draws and presents the frame without reading it back; false past the end-of-music mark, where nothing
+    // is drawn. The caller decides whether to wait for the drawing (glFinish).
+    bool DrawFrame(double time, float frameDelta);
 
     // The music decoded (nullptr-safe: without playable music the track is silent).
     const TDecodedMusic* GetMusic() const { return Music.get(); }
@@ -62,6 +76,8 @@ private:
     std::unique_ptr<TFramePass> FramePass;
     std::vector<uint8_t> Frame;
     std::vector<uint8_t> ReadBack;
+    unsigned PixelBuffers[2] = {0, 0}; // GL buffer names, made on the first QueueFrame
+    int Newest = -1;                   // pixel buffer of the last frame queued; -1 before any
     double RenderSeconds = 0.0;
     double ReadBackSeconds = 0.0;
     double PresentSeconds = 0.0;
@@ -69,3 +85,6 @@ private:
 
 // Reads the current back buffer of an 800 x 600 frame upright as RGB (3 bytes per pixel).
 void ReadFrameUpright(std::vector<uint8_t>& readBack, std::vector<uint8_t>& frame);
+// An 800 x 600 frame read back as rows from the bottom up, 4 bytes per pixel in kReadBackFormat order,
+// to rows from the top down as RGB.
+void UprightRgbFromReadBack(const uint8_t* readBack, uint8_t* rgb);

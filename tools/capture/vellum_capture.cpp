@@ -2,6 +2,7 @@
 // the music, or to a contact sheet. Run it from a demo directory, as the demo itself.
 #include "tools/capture/CaptureSession.h"
 #include "tools/capture/ContactSheet.h"
+#include "tools/capture/EncoderFeed.h"
 #include "tools/png/PngWriter.h"
 
 #include "parts/Registration.h"
@@ -23,6 +24,14 @@
 #include <vector>
 
 namespace {
+
+// Frames between the renderer and ffmpeg: enough to ride out an encoder that is briefly slower (about 8 MB).
+constexpr int kFeedSlots = 6;
+
+// x264's cheapest preset: the encoder shares the two cores with llvmpipe, and per frame "ultrafast" costs
+// about half the CPU of "veryfast" (4.6 against 10 ms at 800 x 600) for a file about four times the size at
+// the same quality setting. Threads are left to x264 (they made no measurable difference in CPU).
+const char* const kPreset = "ultrafast";
 
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::duration d) {
@@ -101,7 +110,7 @@ bool Parse(int argc, char** argv, TOptions& o) {
         if (!haveFrom || !haveTo || o.Fps <= 0 || o.Out.empty())
             throw TUsageError{"--from T0 --to T1 --fps N --out FILE.mp4|DIR, with N > 0"};
         if (o.To > kEndMarkTime) {
-            std::fprintf(stderr, "capture: --to %.6g is past the end of the show; capturing to %.6g\n", o.To,
+            Log("capture", "--to %.6g is past the end of the show; capturing to %.6g", o.To,
                          kEndMarkTime);
             o.To = kEndMarkTime;
         }
@@ -118,7 +127,7 @@ bool MakeFolder(const std::filesystem::path& folder) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error)
-        std::fprintf(stderr, "capture: cannot create %s: %s\n", folder.c_str(), error.message().c_str());
+        Log("capture", "cannot create %s: %s", folder.c_str(), error.message().c_str());
     return !error;
 }
 
@@ -186,51 +195,59 @@ int CaptureVideo(TCaptureSession& session, const TOptions& o) {
         "rawvideo", "-pix_fmt",     "rgb24",     "-s",        size,         "-framerate", rate,      "-i",
         "pipe:0",   "-probesize",   "32",        "-f",        "s16le",      "-ar",        "44100",   "-ac",
         "2",        "-i",           "pipe:3",    "-map",      "0:v",        "-map",       "1:a",     "-c:v",
-        "libx264",  "-preset",      "veryfast",  "-crf",      "18",         "-pix_fmt",   "yuv420p", "-c:a",
+        "libx264",  "-preset",      kPreset,     "-crf",      "18",         "-pix_fmt",   "yuv420p", "-c:a",
         "aac",      "-b:a",         "192k",      "-movflags", "+faststart", o.Out};
     if (!encoder.Start(command, 1)) {
-        std::fprintf(stderr, "capture: cannot start ffmpeg\n");
+        Log("capture", "cannot start ffmpeg");
         return 1;
     }
+    // A frame goes into the pipe in one or two steps instead of twenty-odd.
+    encoder.SetInputCapacity(0, kCaptureFrameBytes);
     // The sound track goes through its own pipe from its own thread, so the two writers never wait on each
     // other, whichever input ffmpeg happens to read first.
     std::vector<int16_t> pcm;
     session.MusicStretch(o.From, o.From + frames * 100.0 / o.Fps, pcm);
     bool soundOk = true;
     std::thread sound([&] { soundOk = encoder.Write(1, pcm.data(), pcm.size() * sizeof(int16_t)); });
-    Clock::duration encoding{};
+    // Frames reach ffmpeg from the feed's thread; the loop reads frame n - 1 back while frame n is drawn.
+    TEncoderFeed feed(encoder, 0, kCaptureFrameBytes, kFeedSlots);
+    const auto started = Clock::now();
     double previous = 0.0;
     bool ok = true;
     for (long n = 0; n < frames && ok; ++n) {
         const double time = o.From + n * 100.0 / o.Fps;
-        const auto& frame = session.RenderFrame(time, static_cast<float>(time - previous));
-        const auto t1 = Clock::now();
+        uint8_t* previousFrame = n > 0 ? feed.Acquire() : nullptr;
+        session.QueueFrame(time, static_cast<float>(time - previous), previousFrame);
         previous = time;
-        ok = encoder.Write(0, frame.data(), frame.size());
-        encoding += Clock::now() - t1;
+        if (previousFrame) ok = feed.Submit();
         if (n % 30 == 0 || n + 1 == frames) {
             std::fprintf(stderr, "\rcapture: frame %ld/%ld (%.0f%%)", n + 1, frames,
                          100.0 * (n + 1) / frames);
         }
     }
+    if (ok && frames > 0) {
+        session.TakeFrame(feed.Acquire());
+        ok = feed.Submit();
+    }
+    const auto t2 = Clock::now();
+    ok = feed.Finish() && ok;
     encoder.CloseInput(0); // the end of the video, which ffmpeg may wait for before taking more sound
     sound.join();
     ok = ok && soundOk;
     std::fprintf(stderr, "\n");
-    const auto t2 = Clock::now();
     const int status = encoder.Finish();
-    encoding += Clock::now() - t2;
+    const double draining = Seconds(Clock::now() - t2);
     if (!ok || status != 0) {
-        std::fprintf(stderr, "capture: ffmpeg failed (exit %d)\n", status);
+        Log("capture", "ffmpeg failed (exit %d)", status);
         return 1;
     }
-    // Encoding runs in ffmpeg alongside; what shows here is the time spent waiting for it.
-    std::fprintf(
-        stderr,
-        "capture: %ld frames; rendering %.1f s, read-back %.1f s, presenting %.1f s, waiting for the "
-        "encoder %.1f s\n",
-        frames, session.GetRenderSeconds(), session.GetReadBackSeconds(), session.GetPresentSeconds(),
-        Seconds(encoding));
+    // Encoding runs in ffmpeg alongside; what shows here is the time the renderer spent waiting for it (a
+    // full ring) and, after the last frame, for ffmpeg to finish the file.
+    Log("capture",
+        "%ld frames in %.1f s; rendering %.1f s, read-back %.1f s, presenting %.1f s, waiting for the "
+        "encoder %.1f s + %.1f s at the end",
+        frames, Seconds(Clock::now() - started), session.GetRenderSeconds(), session.GetReadBackSeconds(),
+        session.GetPresentSeconds(), feed.GetWaitSeconds(), draining);
     return 0;
 }
 
@@ -252,7 +269,7 @@ int CaptureContactSheet(TCaptureSession& session, const TOptions& o) {
         previous = due;
     }
     if (!WritePng(o.Sheet, sheet.GetWidth(), sheet.GetHeight(), sheet.GetPixels())) {
-        std::fprintf(stderr, "capture: cannot write %s\n", o.Sheet.c_str());
+        Log("capture", "cannot write %s", o.Sheet.c_str());
         return 1;
     }
     return 0;
@@ -278,7 +295,7 @@ int main(int argc, char** argv) {
         if (options.HaveRange) return CaptureVideo(session, options);
         return CaptureContactSheet(session, options);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "capture: %s\n", error.what());
+        Log("capture", "%s", error.what());
         return 1;
     }
 }
