@@ -215,9 +215,13 @@ void quill_paint(int32_t first) {
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
+    /* The glow is faint and wide: its edges need no smoothing, which on a software rasteriser costs as
+       much as the rest of the frame. */
+    glDisable(GL_LINE_SMOOTH);
     glLineWidth(4.0f);
     for (int k = 0; k < s->quillCount; ++k)
         quill_draw_feather(&quill_lines[k], 0.07f);
+    glEnable(GL_LINE_SMOOTH);
     glLineWidth(1.2f);
     for (int k = 0; k < s->quillCount; ++k)
         quill_draw_feather(&quill_lines[k], 0.55f);
