@@ -111,18 +111,26 @@ TEST(MusicStream, SeekPlaysTheSamplesAtThatByte) {
     }
 }
 
+// A 4 s tone at 440 Hz playing through SDL's disk driver, whose file `output` then holds what the device was
+// handed; nullptr when the device cannot be opened.
+std::unique_ptr<TMusicStream> PlayToneToDisk(TempDir& dir, const std::string& output) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    const std::string mp3 = Encode(dir, "tone", MakeTone(44100, 440.0, 4.0), 44100, 1);
+    if (!AudioDevice::Initialize()) return nullptr;
+    auto stream = AudioDevice::CreateStreamFile(mp3);
+    stream->Play();
+    AudioDevice::Start();
+    return stream;
+}
+
 // Once all volumes are at 0 (the driver's silence mark) every sample the device is handed is zero; up to that
 // point the music is heard. The disk driver's file is what the device was handed.
 TEST(MusicStream, OutputIsAllZerosAfterTheVolumeGoesToZero) {
     TempDir dir;
     const std::string output = dir.Path + "/out.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
-    const std::string mp3 = Encode(dir, "tone", MakeTone(44100, 440.0, 4.0), 44100, 1);
-    ASSERT_TRUE(AudioDevice::Initialize());
-    auto stream = AudioDevice::CreateStreamFile(mp3);
-    stream->Play();
-    AudioDevice::Start();
+    auto stream = PlayToneToDisk(dir, output);
+    ASSERT_NE(stream, nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const size_t mark = static_cast<size_t>(std::filesystem::file_size(output));
     AudioDevice::SetGlobalVolume(0);
@@ -155,13 +163,8 @@ TEST(MusicStream, OutputIsAllZerosAfterTheVolumeGoesToZero) {
 TEST(MusicStream, PauseHoldsThePositionAndResumeGoesOnWithoutAClick) {
     TempDir dir;
     const std::string output = dir.Path + "/out.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
-    const std::string mp3 = Encode(dir, "tone", MakeTone(44100, 440.0, 4.0), 44100, 1);
-    ASSERT_TRUE(AudioDevice::Initialize());
-    auto stream = AudioDevice::CreateStreamFile(mp3);
-    stream->Play();
-    AudioDevice::Start();
+    auto stream = PlayToneToDisk(dir, output);
+    ASSERT_NE(stream, nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     stream->Pause();
     const uint32_t held = stream->GetPosition();
