@@ -1,5 +1,6 @@
 // Nothing is allocated per frame once every part has drawn once: the frame pass over the real parts and
-// script, the demo's loop around it, and the capture tool's render-and-read-back. What the GL driver
+// script, the demo's loop around it, and the capture tool's frames (pictures, and the video's pipelined
+// read-back; the encoder feed's ring is allocated once, when it is made). What the GL driver
 // allocates on our calls is counted apart and printed, so the two are not confused.
 #include "tests/alloc/AllocationCounter.h"
 
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -80,6 +82,22 @@ TEST_F(InDemoDir, TheCaptureFramesAllocateNothingOnceEveryPartHasDrawn) {
     }
     std::printf("the GL driver allocated %ld times in %d frames on our calls\n", driver,
                 kFramesPerSection * static_cast<int>(std::size(kSections)));
+}
+
+TEST_F(InDemoDir, TheVideoFramesAllocateNothingOnceEveryPartHasDrawn) {
+    TCaptureSession session(RegisterDemoParts);
+    WarmUp(session);
+    std::vector<uint8_t> previous(kCaptureFrameBytes);
+    session.QueueFrame(0, 0.0f, nullptr); // the pixel buffers are made on the first
+    for (const TSection& section : kSections) {
+        session.QueueFrame(section.From, 0.0f, previous.data());
+        StartCountingAllocations();
+        for (int i = 1; i <= kFramesPerSection; ++i)
+            session.QueueFrame(section.From + i * kStep, static_cast<float>(kStep), previous.data());
+        const TAllocationCount count = StopCountingAllocations();
+        EXPECT_EQ(count.Ours, 0) << section.Name << ": " << Describe(count);
+    }
+    session.TakeFrame(previous.data());
 }
 
 // The loop's surroundings as the demo has them: messages pumped, frames presented, the music moving on by
