@@ -4,6 +4,7 @@
 #include "engine/Device.h"
 #include "engine/PixelFormats.h"
 #include "engine/ResChange.h"
+#include "engine/Rounding.h"
 #include "engine/ViewPort.h"
 #include "platform/Audio.h"
 #include "platform/DemoError.h"
@@ -26,9 +27,6 @@ const std::vector<uint8_t> kDemoPixelFormatKeys = {fkStencilBits, fkColorBits, f
                                                    fkDoubleBuffer};
 
 namespace {
-int RoundToInt(double value) {
-    return static_cast<int>(std::nearbyint(value));
-}
 
 // A run ended by SIGINT or SIGTERM reports it the shell's way (128 + signal number), after the shut-down.
 int ExitStatus(int status) {
@@ -108,7 +106,7 @@ void TDemoDriver::StartUp() {
     const bool haveMusic = MusicStream->GetLength() != kInvalidPosition;
     if (!haveMusic) MusicStream = std::make_unique<TClockMusicStream>(*Clock);
 
-    Form->TrackBar1.Max = RoundToInt(MusicStream->GetLength() / kTrackBarUnit);
+    Form->TrackBar1.Max = Rounding::HalfEvenToInt32(MusicStream->GetLength() / kTrackBarUnit, 0);
     Application::ProcessMessages();
 
     Clock->SetCounterMode(!haveMusic);

@@ -1,6 +1,7 @@
 // The frame loop's pass, in the order the demo has always run it.
 #include "runtime/DemoLoop.h"
 
+#include "engine/Rounding.h"
 #include "platform/Audio.h"
 #include "platform/DemoError.h"
 #include "platform/Log.h"
@@ -34,7 +35,7 @@ void TDemoLoop::RunPass() {
         }
     }
     if (Form.TrackBar1.Tag == 0) {
-        Form.TrackBar1.SetPosition(static_cast<int>(std::nearbyint(Music.GetPosition() / kTrackBarUnit)));
+        Form.TrackBar1.SetPosition(Rounding::HalfEvenToInt32(Music.GetPosition() / kTrackBarUnit, 0));
     }
     if (Form.TrackBar1.Tag == 1) {
         Form.TrackBar1.Tag = 0;

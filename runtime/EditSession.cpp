@@ -2,6 +2,7 @@
 // overlay.
 #include "runtime/EditSession.h"
 
+#include "engine/Rounding.h"
 #include "platform/Audio.h"
 #include "platform/DemoError.h"
 #include "platform/FileWatch.h"
@@ -390,7 +391,7 @@ void TEditSession::RunPass() {
     LastFrame = presented;
     if (form.TrackBar1.Tag == 0) {
         form.TrackBar1.SetPosition(
-            static_cast<int>(std::nearbyint(Setup.Music.GetPosition() / kTrackBarUnit)));
+            Rounding::HalfEvenToInt32(Setup.Music.GetPosition() / kTrackBarUnit, 0));
     }
     if (!Paused) Setup.Clock.Update();
     UpdateVolume();
