@@ -154,18 +154,21 @@ int CapturePictures(TCaptureSession& session, const TOptions& o) {
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return o.Times[a] < o.Times[b]; });
     TFastForward forward(session.GetFramePass());
     const std::vector<uint8_t>* frame = nullptr;
+    Clock::duration playingThrough{};
     for (size_t k = 0; k < order.size(); ++k) {
         const double time = o.Times[order[k]];
         // The same time again is the same picture: painting it twice would move per-frame state on.
         if (k == 0 || time != o.Times[order[k - 1]]) {
+            const auto start = Clock::now();
             forward.RunTo(time, kEndMarkTime);
+            playingThrough += Clock::now() - start;
             frame = &session.RenderFrame(time, forward.DeltaTo(time));
             forward.Ran(time);
         }
         if (!WriteNumberedPng(o.Out, order[k], *frame)) return 1;
     }
-    Log("capture", "%lld steps played through to reach the times",
-        static_cast<long long>(forward.GetStepCount()));
+    Log("capture", "%lld steps played through in %.2f s to reach the times",
+        static_cast<long long>(forward.GetStepCount()), Seconds(playingThrough));
     return 0;
 }
 
