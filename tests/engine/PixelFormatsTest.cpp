@@ -14,16 +14,16 @@ using ::testing::ElementsAreArray;
 namespace {
 
 // A synthetic format; every field the keys look at can be set.
-struct TFormatSpec {
+struct TFormatRow {
     bool doubleBuffer = false;
     int depth = 0, color = 24, stencil = 0, alpha = 0;
     bool generic = false, genericAccelerated = false, stereo = false;
 };
 
-TsgPixelFormats MakeList(const std::vector<TFormatSpec>& specs) {
+TsgPixelFormats MakeList(const std::vector<TFormatRow>& rows) {
     TsgPixelFormats list;
     int index = 0;
-    for (const TFormatSpec& s : specs) {
+    for (const TFormatRow& s : rows) {
         TPlatformPixelFormat f;
         f.Index = ++index;
         f.DoubleBuffer = s.doubleBuffer;
@@ -46,25 +46,25 @@ std::vector<int> Indices(const TsgPixelFormats& list) {
     return indices;
 }
 
-TFormatSpec Depth(int bits) {
+TFormatRow Depth(int bits) {
     return {false, bits};
 }
-TFormatSpec Color(int bits) {
+TFormatRow Color(int bits) {
     return {false, 0, bits};
 }
-TFormatSpec Stencil(int bits) {
+TFormatRow Stencil(int bits) {
     return {false, 0, 24, bits};
 }
-TFormatSpec Alpha(int bits) {
+TFormatRow Alpha(int bits) {
     return {false, 0, 24, 0, bits};
 }
-TFormatSpec Double(bool on) {
+TFormatRow Double(bool on) {
     return {on};
 }
-TFormatSpec Generic(bool generic, bool accelerated) {
+TFormatRow Generic(bool generic, bool accelerated) {
     return {false, 0, 24, 0, 0, generic, accelerated};
 }
-TFormatSpec Stereo(bool on) {
+TFormatRow Stereo(bool on) {
     return {false, 0, 24, 0, 0, false, false, on};
 }
 
@@ -73,7 +73,7 @@ TFormatSpec Stereo(bool on) {
 TEST(PixelFormatsTest, EachKeyOrdersAsItSaysAndKeepsTiesInEnumerationOrder) {
     struct TCase {
         uint8_t key;
-        std::vector<TFormatSpec> formats;
+        std::vector<TFormatRow> formats;
         std::vector<int> expected;
     };
     const std::vector<TCase> cases = {
@@ -108,7 +108,7 @@ TEST(PixelFormatsTest, DriverKeysMakeTheLastKeyMostSignificant) {
     struct TCase {
         const char* name;
         std::vector<uint8_t> keys;
-        std::vector<TFormatSpec> formats;
+        std::vector<TFormatRow> formats;
         std::vector<int> expected;
     };
     const std::vector<TCase> cases = {
@@ -142,20 +142,20 @@ TEST(PixelFormatsTest, SortIsStableOnLongListsWithManyTies) {
     // Odd and even lengths exercise both halves of the split.
     for (int count : {0, 1, 2, 3, 37, 64}) {
         SCOPED_TRACE(count);
-        std::vector<TFormatSpec> specs;
+        std::vector<TFormatRow> rows;
         unsigned seed = 12345;
         for (int i = 0; i < count; ++i) {
             seed = seed * 1103515245u + 12345u;
-            specs.push_back(Stencil(static_cast<int>((seed >> 16) % 3) * 4));
+            rows.push_back(Stencil(static_cast<int>((seed >> 16) % 3) * 4));
         }
-        TsgPixelFormats list = MakeList(specs);
+        TsgPixelFormats list = MakeList(rows);
         list.Sort(FormatKeyCompare(fkStencilBits));
 
         std::vector<int> expected(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i)
             expected[static_cast<size_t>(i)] = i + 1;
         std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
-            return specs[static_cast<size_t>(a - 1)].stencil > specs[static_cast<size_t>(b - 1)].stencil;
+            return rows[static_cast<size_t>(a - 1)].stencil > rows[static_cast<size_t>(b - 1)].stencil;
         });
         EXPECT_EQ(Indices(list), expected);
     }
