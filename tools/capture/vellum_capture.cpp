@@ -256,20 +256,15 @@ int CaptureVideo(TCaptureSession& session, const TOptions& o) {
 
 int CaptureContactSheet(TCaptureSession& session, const TOptions& o) {
     if (!MakeFolder(std::filesystem::path(o.Sheet).parent_path())) return 1;
-    // The demo is played through at 25 frames a second so every part sees its signals and fades in time;
-    // a thumbnail is taken every `Every` seconds.
-    const double step = 4.0;
+    // A thumbnail every `Every` seconds, each the frame a straight run at 60 frames a second shows then.
     const int thumbnails = static_cast<int>(std::floor(kEndMarkTime / (o.Every * 100.0))) + 1;
     TContactSheet sheet(thumbnails, 6);
-    double previous = 0.0;
+    TFastForward forward(session.GetFramePass());
     for (int k = 0; k < thumbnails; ++k) {
         const double due = k * o.Every * 100.0;
-        for (double time = previous + step; time < due; time += step) {
-            session.RenderFrame(time, static_cast<float>(time - previous));
-            previous = time;
-        }
-        sheet.Place(k, session.RenderFrame(due, static_cast<float>(due - previous)), due / 100.0);
-        previous = due;
+        forward.RunTo(due, kEndMarkTime);
+        sheet.Place(k, session.RenderFrame(due, forward.DeltaTo(due)), due / 100.0);
+        forward.Ran(due);
     }
     if (!WritePng(o.Sheet, sheet.GetWidth(), sheet.GetHeight(), sheet.GetPixels())) {
         Log("capture", "cannot write %s", o.Sheet.c_str());
