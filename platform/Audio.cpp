@@ -152,8 +152,7 @@ void TDecodedMusic::Impl::Decode() {
         }
         if (result == MPG123_DONE) break;
         if (result != MPG123_OK && result != MPG123_NEW_FORMAT) {
-            Log("audio", "%s: decoding stopped: %s", FileName.c_str(),
-                         mpg123_strerror(Handle));
+            Log("audio", "%s: decoding stopped: %s", FileName.c_str(), mpg123_strerror(Handle));
             break;
         }
     }
@@ -565,7 +564,7 @@ std::unique_ptr<TMusicStream> AudioDevice::CreateStreamFile(const std::string& f
     auto music = std::make_unique<TDecodedMusic>(fileName);
     if (!music->IsValid()) {
         Log("audio", "%s: %s; playing silently on the demo's own clock", fileName.c_str(),
-                     music->GetError().c_str());
+            music->GetError().c_str());
         return std::make_unique<TNoMusicStream>();
     }
     return std::make_unique<TPlayedStream>(std::move(music));

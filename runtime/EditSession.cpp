@@ -79,7 +79,7 @@ TEditSession::TEditSession(const TSetup& setup, std::unique_ptr<TMp3SyncTokenize
         Log("sync", "%s", error.c_str());
     Setup.Form.GetWindow().OnKeyDown = [this](int key) { OnKey(key); };
     Log("edit", "Space pause, Left/Right seek, Shift+Left/Right 1 s, Page Up/Down part starts, Home start, "
-                "L loop, F5 reload, Tab overlay, F12 screenshot, Escape quit");
+        "L loop, F5 reload, Tab overlay, F12 screenshot, Escape quit");
     LastFrame = QueryPerformanceCounter();
 }
 

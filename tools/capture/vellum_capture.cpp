@@ -110,8 +110,7 @@ bool Parse(int argc, char** argv, TOptions& o) {
         if (!haveFrom || !haveTo || o.Fps <= 0 || o.Out.empty())
             throw TUsageError{"--from T0 --to T1 --fps N --out FILE.mp4|DIR, with N > 0"};
         if (o.To > kEndMarkTime) {
-            Log("capture", "--to %.6g is past the end of the show; capturing to %.6g", o.To,
-                         kEndMarkTime);
+            Log("capture", "--to %.6g is past the end of the show; capturing to %.6g", o.To, kEndMarkTime);
             o.To = kEndMarkTime;
         }
         if (o.To <= o.From) throw TUsageError{"--from must be before --to"};
