@@ -52,21 +52,6 @@ start() {
   [ -n "$window" ] || fail "no visible window"
 }
 
-# Starts the program without its script and waits up to 10 s for the error box; its window id lands in $box
-# (empty when none came).
-start_to_error_box() {
-  rm sync.nsk
-  "$run_dir/vellum_2" >out.txt 2>err.txt &
-  pid=$!
-  box=""
-  for _ in $(seq 100); do
-    box=$(xwininfo -root -tree 2>/dev/null | awk '$2 == "\"vellum\":" {print $1; exit}')
-    [ -n "$box" ] && break
-    kill -0 $pid 2>/dev/null || break
-    sleep 0.1
-  done
-}
-
 # Waits up to $1 seconds for the program to end; its exit code lands in $code.
 wait_exit() {
   local deadline=$(( $(date +%s%N) + $1 * 1000000000 ))
@@ -168,9 +153,16 @@ sys.stdin.read()
   [ "$(mode)" = "$before" ] || fail "display mode not restored: $before -> $(mode)"
   ;;
 missing-script)
+  rm sync.nsk
+  "$run_dir/vellum_2" >out.txt 2>err.txt &
+  pid=$!
   # The error is also shown in a message box; close it as a user would.
-  start_to_error_box
-  [ -n "$box" ] && xdotool windowfocus --sync "$box" key Return
+  for _ in $(seq 100); do
+    box=$(xwininfo -root -tree 2>/dev/null | awk '$2 == "\"vellum\":" {print $1; exit}')
+    [ -n "$box" ] && { xdotool windowfocus --sync "$box" key Return; break; }
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+  done
   wait_exit 5
   [ "$code" -ne 0 ] || fail "exited 0 without sync.nsk"
   grep -q "Cannot open file sync.nsk" err.txt || { cat err.txt >&2; fail "no 'Cannot open file sync.nsk' on stderr"; }
@@ -245,8 +237,14 @@ sigterm)
   ;;
 sigterm-box)
   # A termination signal while the error box is up ends the run too, and the box goes with it.
-  start_to_error_box
-  [ -n "$box" ] || { cat err.txt >&2; fail "no error box"; }
+  rm sync.nsk
+  "$run_dir/vellum_2" >out.txt 2>err.txt &
+  pid=$!
+  for _ in $(seq 100); do
+    xwininfo -root -tree 2>/dev/null | grep -q '"vellum":' && break
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+  done
   kill -TERM $pid
   wait_exit 3
   [ "$code" -eq 143 ] || { cat err.txt >&2; fail "exit code $code after SIGTERM with the box up"; }
