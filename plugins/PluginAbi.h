@@ -12,6 +12,9 @@
    - GL state: neither side saves anything for the other. The host saves nothing around a call, and no
      library owes it any state back: whatever a library leaves set (fxplug's matrices, dllinit's texture
      state) stays in force for the parts painted after it in the same frame.
+   - Playing through unseen: to bring the parts to a time the host may run paints with the rasteriser's
+     discard on (PluginDraw.h asks). A library may then leave out its geometry, but it still moves its own
+     state on and leaves behind the GL state a drawn paint leaves.
    - Nothing is allocated across the boundary; the library keeps no reference to the host. */
 #ifndef PLUGINS_PLUGINABI_H
 #define PLUGINS_PLUGINABI_H

@@ -57,7 +57,7 @@ void TFastForward::BeginReducedDrawing() {
     glScissor(0, 0, 1, 1);
     glEnable(GL_SCISSOR_TEST);
     // Where the context has it, primitives are dropped before rasterising too: the parts that draw the most
-    // turn the scissor test off inside their paint.
+    // turn the scissor test off inside their paint. The plug-ins see the switch and send no geometry.
     if (HaveDiscard < 0)
         HaveDiscard = epoxy_gl_version() >= 30 || epoxy_has_gl_extension("GL_EXT_transform_feedback");
     if (HaveDiscard) {

@@ -2,6 +2,7 @@
    axes and carrying bulges on signal. Plain functions over one state record; the host calls the three
    exports with its rendering context current. */
 #include "plugins/fxplug/FxPlug.h"
+#include "plugins/PluginDraw.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -100,8 +101,15 @@ void tube_section(float t, float s, float out[2]) {
 
 /* ---- the paint ---- */
 
-static void draw_tube(void) {
+/* Played through unseen, the geometry is left out; the matrices around it are still set, they stay in force
+   for the parts after this one. Of the state, the geometry only moves the slide on (in tube_path). */
+static void draw_tube(int discarded) {
     static const vec3 up = {0.0f, 1.0f, 0.0f};
+    if (discarded) {
+        vec3 unused;
+        tube_path(0.0f, &unused);
+        return;
+    }
     sweep_tube(20, 20, tube_path, tube_section, &up);
 }
 
@@ -131,18 +139,20 @@ void dllpaintframe(int32_t first, float frameDelta, double time) {
     glRotatef((float)(fxplug.time_ms * 0.05), 1.0f, 0.0f, 0.0f);
     glRotatef((float)(fxplug.time_ms * 0.02), 0.0f, 1.0f, 0.0f);
 
+    const int discarded = plugin_drawing_discarded();
+
     /* Six copies of one shape along the spun frame's axes: +z, +x, -z, -x, then -y, +y. */
     glPushMatrix();
-    draw_tube();
+    draw_tube(discarded);
     for (int k = 0; k < 3; ++k) {
         glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
-        draw_tube();
+        draw_tube(discarded);
     }
     glPopMatrix();
     glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
-    draw_tube();
+    draw_tube(discarded);
     glRotatef(180.0f, 1.0f, 0.0f, 0.0f);
-    draw_tube();
+    draw_tube(discarded);
 
     glPopAttrib();
 }

@@ -10,6 +10,7 @@
      400 <= value < 500 number of quills, value - 400 (1 to 12)
      value >= 500       nothing */
 #include "plugins/vellum/Vellum.h"
+#include "plugins/PluginDraw.h"
 
 #include <GL/gl.h>
 #include <math.h>
@@ -189,14 +190,18 @@ void dllsignal(float value) {
     }
 }
 
+/* A paint gives back every GL state it touches and reads the state it does not change: played through
+   unseen, only the animation needs moving on. */
 void dllpaintframe(int32_t first, float frameDelta, double time) {
     (void)frameDelta;
     vellum_advance(time);
+    if (plugin_drawing_discarded()) return;
     quill_paint(first);
 }
 
 void dllpaintripping(int32_t first, float frameDelta, double time) {
     (void)frameDelta;
     vellum_advance(time);
+    if (plugin_drawing_discarded()) return;
     ripping_paint(first);
 }

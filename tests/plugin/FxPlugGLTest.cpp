@@ -215,4 +215,44 @@ TEST_F(FxPlugGLTest, PaintAtOneSecondSpinsTheFrameAndStampsLaterSignals) {
     EXPECT_EQ(fxplug.shift_in, 1);
 }
 
+// Played through unseen (the rasteriser discarding), a paint sends no geometry, yet leaves behind the
+// matrices and the slide that a drawn paint leaves.
+TEST_F(FxPlugGLTest, ADiscardedPaintSendsNothingButLeavesWhatADrawnOneLeaves) {
+    int major = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    if (major < 3) GTEST_SKIP() << "no rasteriser discard in this context";
+    struct Left {
+        GLuint primitives = 0;
+        std::array<GLfloat, 16> projection{}, modelview{};
+        float shift = 0.0f;
+    };
+    auto paint = [](bool discard) {
+        dllinit();
+        dllpaintframe(0, 1.0f, 100.0);
+        dllsignal(150.0f); // the tubes slide in from one second on
+        GLuint query = 0;
+        glGenQueries(1, &query);
+        if (discard) glEnable(GL_RASTERIZER_DISCARD);
+        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+        dllpaintframe(0, 1.0f, 120.0);
+        glEndQuery(GL_PRIMITIVES_GENERATED);
+        glDisable(GL_RASTERIZER_DISCARD);
+        Left left;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &left.primitives);
+        glDeleteQueries(1, &query);
+        glGetFloatv(GL_PROJECTION_MATRIX, left.projection.data());
+        glGetFloatv(GL_MODELVIEW_MATRIX, left.modelview.data());
+        left.shift = fxplug.shift;
+        return left;
+    };
+    const Left drawn = paint(false);
+    const Left discarded = paint(true);
+    EXPECT_EQ(drawn.primitives, 6u * 722u);
+    EXPECT_EQ(discarded.primitives, 0u);
+    EXPECT_EQ(discarded.projection, drawn.projection);
+    EXPECT_EQ(discarded.modelview, drawn.modelview);
+    EXPECT_EQ(drawn.shift, 3.0f); // 5 less one per 100 ms since the signal
+    EXPECT_EQ(discarded.shift, drawn.shift);
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -113,6 +114,37 @@ TEST_F(VellumGLTest, BurstShowsInBothEffects) {
         Paints[paint](-1, 2.0f, 900.0);
         EXPECT_NE(Frame(), before) << "paint " << paint;
     }
+}
+
+// Played through unseen (the rasteriser discarding), the paints send nothing but still move the shared
+// animation on: the frame drawn after discarded paints is the frame drawn after drawn ones.
+TEST_F(VellumGLTest, DiscardedPaintsSendNothingButMoveTheAnimationOn) {
+    int major = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    if (major < 3) GTEST_SKIP() << "no rasteriser discard in this context";
+    auto playThrough = [this](bool discard) {
+        Init();
+        GLuint query = 0, sent = 0;
+        glGenQueries(1, &query);
+        if (discard) glEnable(GL_RASTERIZER_DISCARD);
+        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+        for (double time : {400.0, 405.0, 410.0}) {
+            Paints[0](-1, 5.0f, time);
+            Paints[1](0, 5.0f, time);
+            if (time == 405.0) Signal(60.0f);
+        }
+        glEndQuery(GL_PRIMITIVES_GENERATED);
+        glDisable(GL_RASTERIZER_DISCARD);
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &sent);
+        glDeleteQueries(1, &query);
+        Paints[0](-1, 5.0f, 415.0);
+        return std::make_pair(sent, Frame());
+    };
+    const auto drawn = playThrough(false);
+    const auto discarded = playThrough(true);
+    EXPECT_GT(drawn.first, 0u);
+    EXPECT_EQ(discarded.first, 0u);
+    EXPECT_TRUE(discarded.second == drawn.second) << "the frame after the discarded paints differs";
 }
 
 } // namespace
