@@ -190,7 +190,7 @@ void dllsignal(float value) {
     }
 }
 
-/* A paint gives back every GL state it touches and reads the state it does not change: played through
+/* A paint puts back every GL state it touches and changes nothing of the library's own: played through
    unseen, only the animation needs moving on. */
 void dllpaintframe(int32_t first, float frameDelta, double time) {
     (void)frameDelta;
