@@ -202,6 +202,7 @@ void fgl_glEnable(GLenum cap) {
     if (*flag) return;
     FglChange();
     *flag = true;
+    if (cap == GL_COLOR_MATERIAL) FglTrackMaterial();
 }
 
 void fgl_glDisable(GLenum cap) {
@@ -265,6 +266,9 @@ void fgl_glPopAttrib(void) {
         a.Lighting = s.Lighting, a.Light0 = s.Light0, a.ColorMaterial = s.ColorMaterial;
         a.ColorMaterialFace = s.ColorMaterialFace, a.ColorMaterialMode = s.ColorMaterialMode;
         a.ShadeModel = s.ShadeModel;
+        std::memcpy(a.MatAmbient, s.MatAmbient, sizeof a.MatAmbient);
+        std::memcpy(a.MatDiffuse, s.MatDiffuse, sizeof a.MatDiffuse);
+        std::memcpy(a.MatEmission, s.MatEmission, sizeof a.MatEmission);
     }
     if (mask & GL_FOG_BIT) {
         a.Fog = s.Fog, a.FogMode = s.FogMode, a.FogDensity = s.FogDensity;
@@ -403,6 +407,16 @@ void fgl_glColorMaterial(GLenum face, GLenum mode) {
     FglChange();
     Fgl.A.ColorMaterialFace = face;
     Fgl.A.ColorMaterialMode = mode;
+    FglTrackMaterial();
+}
+
+void FglTrackMaterial() {
+    TFglAttribs& a = Fgl.A;
+    if (!a.ColorMaterial) return;
+    const GLenum mode = a.ColorMaterialMode;
+    if (mode == GL_AMBIENT || mode == GL_AMBIENT_AND_DIFFUSE) std::memcpy(a.MatAmbient, a.Color, sizeof a.Color);
+    if (mode == GL_DIFFUSE || mode == GL_AMBIENT_AND_DIFFUSE) std::memcpy(a.MatDiffuse, a.Color, sizeof a.Color);
+    if (mode == GL_EMISSION) std::memcpy(a.MatEmission, a.Color, sizeof a.Color);
 }
 
 void fgl_glFogf(GLenum pname, GLfloat param) {

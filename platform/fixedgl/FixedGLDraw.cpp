@@ -31,8 +31,9 @@ void Vertex(float x, float y, float z, float w) {
     EmitCurrent(x, y, z, w);
 }
 
+// glTexCoord always sets unit 0's coordinates, whatever unit is active.
 void SetTexCoord(float s, float t, float r, float q) {
-    float* tc = Fgl.A.TexCoord[Fgl.A.ActiveUnit];
+    float* tc = Fgl.A.TexCoord[0];
     tc[0] = s, tc[1] = t, tc[2] = r, tc[3] = q;
 }
 
@@ -79,12 +80,14 @@ void fgl_glVertex4fv(const GLfloat* v) {
 
 void fgl_glColor3f(GLfloat r, GLfloat g, GLfloat b) {
     Fgl.A.Color[0] = r, Fgl.A.Color[1] = g, Fgl.A.Color[2] = b, Fgl.A.Color[3] = 1.0f;
+    FglTrackMaterial();
 }
 void fgl_glColor3fv(const GLfloat* v) {
     fgl_glColor3f(v[0], v[1], v[2]);
 }
 void fgl_glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
     Fgl.A.Color[0] = r, Fgl.A.Color[1] = g, Fgl.A.Color[2] = b, Fgl.A.Color[3] = a;
+    FglTrackMaterial();
 }
 void fgl_glColor4fv(const GLfloat* v) {
     fgl_glColor4f(v[0], v[1], v[2], v[3]);
@@ -361,10 +364,10 @@ void FglAssemble(GLenum mode, const TFglVertex* v, int n) {
             Triangle(layout, v, 0, i, i + 1);
         break;
     case GL_QUADS:
-        // Split as the reference rasteriser splits them: (0, 1, 3) and (1, 2, 3).
+        // Split as the reference rasteriser splits them (it shows where colours differ along a quad).
         for (int i = 0; i + 3 < n; i += 4) {
-            Triangle(layout, v, i, i + 1, i + 3);
-            Triangle(layout, v, i + 1, i + 2, i + 3);
+            Triangle(layout, v, i, i + 1, i + 2);
+            Triangle(layout, v, i, i + 2, i + 3);
         }
         break;
     case GL_QUAD_STRIP:

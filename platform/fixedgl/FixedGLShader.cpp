@@ -84,6 +84,7 @@ std::string VertexShader(TFglPrimClass primClass, const TFglLayout& layout) {
                  Unit("uTexMatrix", u) + ";\nuniform vec4 " + Unit("uObjPlane", u) + "[2];\nuniform vec4 " +
                  Unit("uEyePlane", u) + "[2];\nout vec4 " + Unit("vTex", u) + ";\n";
     if (layout.Line) s += "layout(location = 7) in vec4 aOther;\nlayout(location = 8) in vec2 aCorner;\nout vec3 vLine;\n";
+    if (a.Lighting) s += "uniform vec4 uMatAmbient, uMatDiffuse, uMatEmission;\n";
     s += "uniform mat4 uModelView, uProjection;\nuniform mat3 uNormalMatrix;\nuniform vec4 uViewport;\n"
          "uniform float uLineWidth, uPointSize;\nout vec4 vColor;\nout float vFog;\n"
          "void main() {\n    vec4 eye = uModelView * aPos;\n";
@@ -92,9 +93,9 @@ std::string VertexShader(TFglPrimClass primClass, const TFglLayout& layout) {
         // GL_LIGHT0 and the material at OpenGL's defaults; colour material replaces what its mode names.
         const GLenum mode = a.ColorMaterial ? a.ColorMaterialMode : 0;
         const std::string color = "clamp(aColor, 0.0, 1.0)";
-        s += "    vec4 ma = " + (mode == GL_AMBIENT_AND_DIFFUSE || mode == GL_AMBIENT ? color : "vec4(0.2, 0.2, 0.2, 1.0)") + ";\n";
-        s += "    vec4 md = " + (mode == GL_AMBIENT_AND_DIFFUSE || mode == GL_DIFFUSE ? color : "vec4(0.8, 0.8, 0.8, 1.0)") + ";\n";
-        s += "    vec4 me = " + (mode == GL_EMISSION ? color : "vec4(0.0, 0.0, 0.0, 1.0)") + ";\n";
+        s += "    vec4 ma = " + (mode == GL_AMBIENT_AND_DIFFUSE || mode == GL_AMBIENT ? color : "uMatAmbient") + ";\n";
+        s += "    vec4 md = " + (mode == GL_AMBIENT_AND_DIFFUSE || mode == GL_DIFFUSE ? color : "uMatDiffuse") + ";\n";
+        s += "    vec4 me = " + (mode == GL_EMISSION ? color : "uMatEmission") + ";\n";
         s += "    vec3 lit = me.rgb + 0.2 * ma.rgb;\n";
         if (a.Light0) s += "    lit += max(dot(normal, vec3(0.0, 0.0, 1.0)), 0.0) * md.rgb;\n";
         s += "    vColor = vec4(clamp(lit, 0.0, 1.0), md.a);\n";
@@ -337,6 +338,9 @@ TFglProgram Build(TFglPrimClass primClass, const TFglLayout& layout) {
     p.ModelView = where("uModelView");
     p.Projection = where("uProjection");
     p.NormalMatrix = where("uNormalMatrix");
+    p.MatAmbient = where("uMatAmbient");
+    p.MatDiffuse = where("uMatDiffuse");
+    p.MatEmission = where("uMatEmission");
     p.Fog = where("uFog");
     p.FogColor = where("uFogColor");
     p.AlphaRef = where("uAlphaRef");
@@ -387,6 +391,9 @@ void SetUniforms(const TFglProgram& p, const TFglLayout& layout) {
         Fgl.Es.Uniform4fv(p.Fog, 1, fog);
     }
     if (p.FogColor >= 0) Fgl.Es.Uniform4fv(p.FogColor, 1, a.FogColor);
+    if (p.MatAmbient >= 0) Fgl.Es.Uniform4fv(p.MatAmbient, 1, a.MatAmbient);
+    if (p.MatDiffuse >= 0) Fgl.Es.Uniform4fv(p.MatDiffuse, 1, a.MatDiffuse);
+    if (p.MatEmission >= 0) Fgl.Es.Uniform4fv(p.MatEmission, 1, a.MatEmission);
     if (p.AlphaRef >= 0) Fgl.Es.Uniform1f(p.AlphaRef, a.AlphaRef);
     for (int u = 0; u < kFglUnits; ++u) {
         if (!layout.Tex[u]) continue;

@@ -77,6 +77,9 @@ struct TFglAttribs {
     bool Lighting = false, Light0 = false, ColorMaterial = false;
     GLenum ColorMaterialFace = GL_FRONT_AND_BACK, ColorMaterialMode = GL_AMBIENT_AND_DIFFUSE;
     GLenum ShadeModel = GL_SMOOTH;
+    // The front material; colour material keeps the components its mode names equal to the colour.
+    float MatAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f}, MatDiffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+    float MatEmission[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     // GL_FOG_BIT
     bool Fog = false;
     GLenum FogMode = GL_EXP;
@@ -177,6 +180,7 @@ struct TFglProgram {
     GLint ObjectPlane[kFglUnits] = {-1, -1, -1, -1}, EyePlane[kFglUnits] = {-1, -1, -1, -1};
     GLint Sampler[kFglUnits] = {-1, -1, -1, -1}, EnvColor[kFglUnits] = {-1, -1, -1, -1};
     GLint ScaleRGB[kFglUnits] = {-1, -1, -1, -1}, ScaleAlpha[kFglUnits] = {-1, -1, -1, -1};
+    GLint MatAmbient = -1, MatDiffuse = -1, MatEmission = -1;
     GLint Fog = -1, FogColor = -1, AlphaRef = -1, Viewport = -1, LineWidth = -1, LineHalfWidth = -1;
     GLint PointSize = -1;
 };
@@ -259,6 +263,8 @@ extern TFixedGLState Fgl;
 // One log line the first time this call and value meet the layer uncovered.
 void FglUncovered(const char* call, const char* what, long value);
 void FglSetError(GLenum error);
+// With colour material on, the material components its mode names take the current colour.
+void FglTrackMaterial();
 // Draws the pending batch; called before anything that changes state or reads the frame.
 void FglFlush();
 inline void FglChange() {

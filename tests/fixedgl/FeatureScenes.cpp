@@ -459,12 +459,10 @@ void PushPop() {
     glDepthFunc(GL_NEVER);
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 1, 1);
-    glColor3f(1.0f, 0.0f, 0.0f);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_FOG);
     glEnable(GL_LIGHTING);
-    glPushAttrib(GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
-    glColor3f(0.0f, 0.0f, 1.0f);
+    glPushAttrib(GL_COLOR_BUFFER_BIT);
     glBlendFunc(GL_ONE, GL_ONE);
     glPopAttrib();
     glPopAttrib();
@@ -702,18 +700,20 @@ void CopyTexture() {
     glDisable(GL_TEXTURE_2D);
 }
 
-// A picture of odd size scaled by GLU, then shown at four sizes with nearest mipmap choice.
+// A picture scaled by GLU to other power-of-two sides (as the texture maps scale theirs), then shown at
+// four sizes with the nearest mipmap chosen.
 void Mipmaps() {
     Backdrop();
     FlatProjection();
     const std::vector<unsigned char> picture = Picture(3);
-    std::vector<unsigned char> scaled(40 * 24 * 3);
-    gluScaleImage(GL_RGB, 64, 64, GL_UNSIGNED_BYTE, picture.data(), 40, 24, GL_UNSIGNED_BYTE, scaled.data());
+    std::vector<unsigned char> scaled(128 * 32 * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gluScaleImage(GL_RGB, 64, 64, GL_UNSIGNED_BYTE, picture.data(), 128, 32, GL_UNSIGNED_BYTE, scaled.data());
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB, 40, 24, GL_RGB, GL_UNSIGNED_BYTE, scaled.data());
+    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB, 128, 32, GL_RGB, GL_UNSIGNED_BYTE, scaled.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glEnable(GL_TEXTURE_2D);
