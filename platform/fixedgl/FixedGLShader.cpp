@@ -150,13 +150,27 @@ std::string VertexShader(TFglPrimClass primClass, const TFglLayout& layout) {
                  "    here += (first ? -0.5 : 0.5) * dir + aCorner.x * hw * perp;\n"
                  "    vLine = vec3(aCorner.x * hw, first ? -hl : hl, hl);\n";
         else
+            // Columns (of an x-major line) from the start's to the end's by the diamond-exit rule: the start
+            // pixel is drawn when the line leaves its diamond, the end pixel when it leaves its own.
             s += "    float hw = 0.5 * max(1.0, floor(uLineWidth + 0.5));\n"
-                 "    if (abs(d.x) >= abs(d.y)) here.y += aCorner.x * hw; else here.x += aCorner.x * hw;\n"
+                 "    bool xMajor = abs(d.x) >= abs(d.y);\n"
+                 "    vec2 origin = uViewport.xy + halfSize;\n"
+                 "    vec2 a = (first ? here : there) + origin, b = (first ? there : here) + origin;\n"
+                 "    if (!xMajor) { a = a.yx; b = b.yx; }\n"
+                 "    float dx = b.x - a.x, slope = dx != 0.0 ? (b.y - a.y) / dx : 0.0;\n"
+                 "    vec2 fa = a - floor(a) - 0.5, fb = b - floor(b) - 0.5;\n"
+                 "    bool drawA = abs(fa.x) + abs(fa.y) < 0.5 || (dx > 0.0 ? fa.x < 0.0 : fa.x > 0.0);\n"
+                 "    bool drawB = !(abs(fb.x) + abs(fb.y) < 0.5) && (dx > 0.0 ? fb.x > 0.0 : fb.x < 0.0);\n"
+                 "    float xs = floor(a.x) + (dx > 0.0 ? (drawA ? 0.0 : 1.0) : (drawA ? 1.0 : 0.0));\n"
+                 "    float xe = floor(b.x) + (dx > 0.0 ? (drawB ? 1.0 : 0.0) : (drawB ? 0.0 : 1.0));\n"
+                 "    if (dx > 0.0 ? xe < xs : xe > xs) xe = xs;\n"
+                 "    vec2 p = first ? vec2(xs, a.y + (xs - a.x) * slope) : vec2(xe, b.y + (xe - b.x) * slope);\n"
+                 "    p.y += aCorner.x * hw;\n"
+                 "    here = (xMajor ? p : p.yx) - origin;\n"
                  "    vLine = vec3(0.0);\n";
         s += "    clip = vec4(here / halfSize * clip.w, clip.z, clip.w);\n";
     }
-    if (primClass == fpcPoints)
-        s += a.PointSmooth ? "    gl_PointSize = uPointSize;\n" : "    gl_PointSize = max(1.0, floor(uPointSize + 0.5));\n";
+    if (primClass == fpcPoints) s += "    gl_PointSize = uPointSize;\n";
     s += "    gl_Position = clip;\n}\n";
     return s;
 }
@@ -277,10 +291,6 @@ std::string FragmentShader(TFglPrimClass primClass, const TFglLayout& layout) {
     }
     if (primClass == fpcWideLines && a.LineSmooth)
         s += "    color.a *= clamp(uLineHalfWidth - abs(vLine.x), 0.0, 1.0) * clamp(vLine.z - abs(vLine.y), 0.0, 1.0);\n";
-    if (primClass == fpcPoints && a.PointSmooth)
-        s += "    vec2 uv = gl_PointCoord * 2.0 - 1.0;\n    float d = dot(uv, uv);\n    if (d > 1.0) discard;\n"
-             "    float k = 1.0 - 2.0 / uPointSize;\n    k *= k;\n"
-             "    if (d > k && k < 1.0) color.a *= (1.0 - d) / (1.0 - k);\n";
     if (a.AlphaTest) {
         const int func = static_cast<int>(a.AlphaFunc - GL_NEVER);
         s += "    float a = color.a, r = uAlphaRef;\n    if (!(" + std::string(kCompare[func]) + ")) discard;\n";
