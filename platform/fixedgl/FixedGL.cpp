@@ -11,11 +11,11 @@ TFixedGLState Fgl;
 // [SECTION] Start, end, names
 
 bool LoadFglEs(TFglEs& es, void* (*getProc)(const char* name)) {
-#define FGL_ES_LOAD(result, name, params)                                                                 \
-    es.name = reinterpret_cast<result(*) params>(getProc("gl" #name));                                   \
-    if (!es.name) {                                                                                      \
-        Log("fixedgl", "the ES context lacks gl%s", #name);                                             \
-        return false;                                                                                    \
+#define FGL_ES_LOAD(result, name, params)                                                                    \
+    es.name = reinterpret_cast<result(*) params>(getProc("gl" #name));                                       \
+    if (!es.name) {                                                                                          \
+        Log("fixedgl", "the ES context lacks gl%s", #name);                                                  \
+        return false;                                                                                        \
     }
     FGL_ES_CALLS(FGL_ES_LOAD)
 #undef FGL_ES_LOAD
@@ -334,7 +334,8 @@ void fgl_glPopClientAttrib(void) {
         Fgl.C.Vertex = s.Vertex, Fgl.C.Color = s.Color, Fgl.C.Normal = s.Normal;
         Fgl.C.TexCoord = s.TexCoord;
     }
-    if (mask & GL_CLIENT_PIXEL_STORE_BIT) Fgl.C.Pack = s.Pack, Fgl.C.Unpack = s.Unpack, Fgl.C.PackBuffer = s.PackBuffer;
+    if (mask & GL_CLIENT_PIXEL_STORE_BIT)
+        Fgl.C.Pack = s.Pack, Fgl.C.Unpack = s.Unpack, Fgl.C.PackBuffer = s.PackBuffer;
     Fgl.ClientStack.pop_back();
 }
 
@@ -414,8 +415,10 @@ void FglTrackMaterial() {
     TFglAttribs& a = Fgl.A;
     if (!a.ColorMaterial) return;
     const GLenum mode = a.ColorMaterialMode;
-    if (mode == GL_AMBIENT || mode == GL_AMBIENT_AND_DIFFUSE) std::memcpy(a.MatAmbient, a.Color, sizeof a.Color);
-    if (mode == GL_DIFFUSE || mode == GL_AMBIENT_AND_DIFFUSE) std::memcpy(a.MatDiffuse, a.Color, sizeof a.Color);
+    if (mode == GL_AMBIENT || mode == GL_AMBIENT_AND_DIFFUSE)
+        std::memcpy(a.MatAmbient, a.Color, sizeof a.Color);
+    if (mode == GL_DIFFUSE || mode == GL_AMBIENT_AND_DIFFUSE)
+        std::memcpy(a.MatDiffuse, a.Color, sizeof a.Color);
     if (mode == GL_EMISSION) std::memcpy(a.MatEmission, a.Color, sizeof a.Color);
 }
 
@@ -578,7 +581,8 @@ void fgl_glClearDepth(GLclampd depth) {
 }
 
 void fgl_glClear(GLbitfield mask) {
-    if (mask & ~GLbitfield(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_ACCUM_BUFFER_BIT)) {
+    if (mask & ~GLbitfield(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT |
+                           GL_ACCUM_BUFFER_BIT)) {
         FglSetError(GL_INVALID_VALUE);
         return;
     }

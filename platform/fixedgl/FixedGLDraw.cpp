@@ -141,7 +141,8 @@ void SetPointer(const char* call, TFglArray& array, GLint size, GLenum type, GLs
 // Reads element `index` of an array into `out` (up to 4 floats); missing components keep their value.
 void Fetch(const TFglArray& array, int index, float* out) {
     const int elementBytes = array.Size * (array.Type == GL_FLOAT ? 4 : 1);
-    const size_t stride = array.Stride ? static_cast<size_t>(array.Stride) : static_cast<size_t>(elementBytes);
+    const size_t stride =
+        array.Stride ? static_cast<size_t>(array.Stride) : static_cast<size_t>(elementBytes);
     const uint8_t* p = static_cast<const uint8_t*>(array.Pointer) + stride * static_cast<size_t>(index);
     if (array.Type == GL_FLOAT) {
         std::memcpy(out, p, static_cast<size_t>(array.Size) * 4);

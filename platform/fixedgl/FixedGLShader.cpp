@@ -29,7 +29,9 @@ std::string KeyFor(TFglPrimClass primClass, const TFglLayout& layout) {
     std::string key;
     key.reserve(64);
     key += static_cast<char>(primClass);
-    key += static_cast<char>(primClass == fpcWideLines ? a.LineSmooth : primClass == fpcPoints ? a.PointSmooth : 0);
+    key += static_cast<char>(primClass == fpcWideLines ? a.LineSmooth
+                             : primClass == fpcPoints  ? a.PointSmooth
+                                                       : 0);
     key += static_cast<char>(a.Lighting);
     if (a.Lighting) {
         key += static_cast<char>(a.Light0);
@@ -80,10 +82,11 @@ std::string VertexShader(TFglPrimClass primClass, const TFglLayout& layout) {
     if (layout.Normal) s += "layout(location = 2) in vec3 aNormal;\n";
     for (int u = 0; u < kFglUnits; ++u)
         if (layout.Tex[u])
-            s += "layout(location = " + std::to_string(3 + u) + ") in vec4 " + Unit("aTex", u) + ";\nuniform mat4 " +
-                 Unit("uTexMatrix", u) + ";\nuniform vec4 " + Unit("uObjPlane", u) + "[2];\nuniform vec4 " +
-                 Unit("uEyePlane", u) + "[2];\nout vec4 " + Unit("vTex", u) + ";\n";
-    if (layout.Line) s += "layout(location = 7) in vec4 aOther;\nlayout(location = 8) in vec2 aCorner;\nout vec3 vLine;\n";
+            s += "layout(location = " + std::to_string(3 + u) + ") in vec4 " + Unit("aTex", u) +
+                 ";\nuniform mat4 " + Unit("uTexMatrix", u) + ";\nuniform vec4 " + Unit("uObjPlane", u) +
+                 "[2];\nuniform vec4 " + Unit("uEyePlane", u) + "[2];\nout vec4 " + Unit("vTex", u) + ";\n";
+    if (layout.Line)
+        s += "layout(location = 7) in vec4 aOther;\nlayout(location = 8) in vec2 aCorner;\nout vec3 vLine;\n";
     if (a.Lighting) s += "uniform vec4 uMatAmbient, uMatDiffuse, uMatEmission;\n";
     s += "uniform mat4 uModelView, uProjection;\nuniform mat3 uNormalMatrix;\nuniform vec4 uViewport;\n"
          "uniform float uLineWidth, uPointSize;\nout vec4 vColor;\nout float vFog;\n"
@@ -93,8 +96,10 @@ std::string VertexShader(TFglPrimClass primClass, const TFglLayout& layout) {
         // GL_LIGHT0 and the material at OpenGL's defaults; colour material replaces what its mode names.
         const GLenum mode = a.ColorMaterial ? a.ColorMaterialMode : 0;
         const std::string color = "clamp(aColor, 0.0, 1.0)";
-        s += "    vec4 ma = " + (mode == GL_AMBIENT_AND_DIFFUSE || mode == GL_AMBIENT ? color : "uMatAmbient") + ";\n";
-        s += "    vec4 md = " + (mode == GL_AMBIENT_AND_DIFFUSE || mode == GL_DIFFUSE ? color : "uMatDiffuse") + ";\n";
+        s += "    vec4 ma = " +
+             (mode == GL_AMBIENT_AND_DIFFUSE || mode == GL_AMBIENT ? color : "uMatAmbient") + ";\n";
+        s += "    vec4 md = " +
+             (mode == GL_AMBIENT_AND_DIFFUSE || mode == GL_DIFFUSE ? color : "uMatDiffuse") + ";\n";
         s += "    vec4 me = " + (mode == GL_EMISSION ? color : "uMatEmission") + ";\n";
         s += "    vec3 lit = me.rgb + 0.2 * ma.rgb;\n";
         if (a.Light0) s += "    lit += max(dot(normal, vec3(0.0, 0.0, 1.0)), 0.0) * md.rgb;\n";
@@ -114,10 +119,12 @@ std::string VertexShader(TFglPrimClass primClass, const TFglLayout& layout) {
             const std::string component = c == 0 ? "tc.s" : "tc.t";
             switch (GenOf(unit.Gen[c])) {
             case genObject:
-                s += "        " + component + " = dot(" + Unit("uObjPlane", u) + "[" + std::to_string(c) + "], aPos);\n";
+                s += "        " + component + " = dot(" + Unit("uObjPlane", u) + "[" + std::to_string(c) +
+                     "], aPos);\n";
                 break;
             case genEye:
-                s += "        " + component + " = dot(" + Unit("uEyePlane", u) + "[" + std::to_string(c) + "], eye);\n";
+                s += "        " + component + " = dot(" + Unit("uEyePlane", u) + "[" + std::to_string(c) +
+                     "], eye);\n";
                 break;
             case genSphere:
                 s += "        " + component + " = sphere." + (c == 0 ? "x" : "y") + ";\n";
@@ -135,7 +142,8 @@ std::string VertexShader(TFglPrimClass primClass, const TFglLayout& layout) {
         // line is offset along the minor axis by whole pixels.
         s += "    vec4 other = uProjection * (uModelView * aOther);\n"
              "    float d0 = clip.z + clip.w, d1 = other.z + other.w;\n"
-             "    if (d0 < 0.0 && d1 < 0.0) { gl_Position = vec4(0.0, 0.0, -2.0, 1.0); vLine = vec3(0.0); return; }\n"
+             "    if (d0 < 0.0 && d1 < 0.0) { gl_Position = vec4(0.0, 0.0, -2.0, 1.0); vLine = vec3(0.0); "
+             "return; }\n"
              "    if (d0 < 0.0) clip = mix(clip, other, d0 / (d0 - d1));\n"
              "    else if (d1 < 0.0) other = mix(other, clip, d1 / (d1 - d0));\n"
              "    vec2 halfSize = 0.5 * uViewport.zw;\n"
@@ -164,7 +172,8 @@ std::string VertexShader(TFglPrimClass primClass, const TFglLayout& layout) {
                  "    float xs = floor(a.x) + (dx > 0.0 ? (drawA ? 0.0 : 1.0) : (drawA ? 1.0 : 0.0));\n"
                  "    float xe = floor(b.x) + (dx > 0.0 ? (drawB ? 1.0 : 0.0) : (drawB ? 0.0 : 1.0));\n"
                  "    if (dx > 0.0 ? xe < xs : xe > xs) xe = xs;\n"
-                 "    vec2 p = first ? vec2(xs, a.y + (xs - a.x) * slope) : vec2(xe, b.y + (xe - b.x) * slope);\n"
+                 "    vec2 p = first ? vec2(xs, a.y + (xs - a.x) * slope) : vec2(xe, b.y + (xe - b.x) * "
+                 "slope);\n"
                  "    p.y += aCorner.x * hw;\n"
                  "    here = (xMajor ? p : p.yx) - origin;\n"
                  "    vLine = vec3(0.0);\n";
@@ -222,7 +231,8 @@ std::string UnitEnvironment(int u) {
     const GLenum format = FglUnitTexture(u)->BaseFormat;
     const bool hasColor = format != GL_ALPHA;
     const bool hasAlpha = format == GL_ALPHA || format == GL_LUMINANCE_ALPHA || format == GL_RGBA;
-    std::string s = "    {\n        vec4 t = " + Unit("tex", u) + ";\n        vec3 c = prev.rgb;\n        float a = prev.a;\n";
+    std::string s = "    {\n        vec4 t = " + Unit("tex", u) +
+                    ";\n        vec3 c = prev.rgb;\n        float a = prev.a;\n";
     switch (env.Mode) {
     case GL_REPLACE:
         if (hasColor) s += "        c = t.rgb;\n";
@@ -251,8 +261,10 @@ std::string UnitEnvironment(int u) {
             rgb[i] = CombinerArgument(u, env.SourceRGB[i], env.OperandRGB[i], false);
             alpha[i] = CombinerArgument(u, env.SourceAlpha[i], env.OperandAlpha[i], true) + ".x";
         }
-        s += "        c = (" + CombinerFunction(env.CombineRGB, rgb, four) + ") * " + Unit("uScaleRGB", u) + ";\n";
-        s += "        a = (" + CombinerFunction(env.CombineAlpha, alpha, four) + ") * " + Unit("uScaleAlpha", u) + ";\n";
+        s += "        c = (" + CombinerFunction(env.CombineRGB, rgb, four) + ") * " + Unit("uScaleRGB", u) +
+             ";\n";
+        s += "        a = (" + CombinerFunction(env.CombineAlpha, alpha, four) + ") * " +
+             Unit("uScaleAlpha", u) + ";\n";
         break;
     }
     default:
@@ -265,17 +277,19 @@ std::string UnitEnvironment(int u) {
 std::string FragmentShader(TFglPrimClass primClass, const TFglLayout& layout) {
     const TFglAttribs& a = Fgl.A;
     std::string s = "#version 300 es\nprecision highp float;\nin vec4 vColor;\nin float vFog;\n"
-                    "uniform vec4 uFog, uFogColor;\nuniform float uAlphaRef, uPointSize, uLineHalfWidth;\nout vec4 fragColor;\n";
+                    "uniform vec4 uFog, uFogColor;\nuniform float uAlphaRef, uPointSize, "
+                    "uLineHalfWidth;\nout vec4 fragColor;\n";
     if (layout.Line) s += "in vec3 vLine;\n";
     for (int u = 0; u < kFglUnits; ++u)
         if (layout.Tex[u])
-            s += "in vec4 " + Unit("vTex", u) + ";\nuniform sampler2D " + Unit("uSampler", u) + ";\nuniform vec4 " +
-                 Unit("uEnvColor", u) + ";\nuniform float " + Unit("uScaleRGB", u) + ", " + Unit("uScaleAlpha", u) + ";\n";
+            s += "in vec4 " + Unit("vTex", u) + ";\nuniform sampler2D " + Unit("uSampler", u) +
+                 ";\nuniform vec4 " + Unit("uEnvColor", u) + ";\nuniform float " + Unit("uScaleRGB", u) +
+                 ", " + Unit("uScaleAlpha", u) + ";\n";
     s += "void main() {\n    vec4 prev = vColor;\n";
     for (int u = 0; u < kFglUnits; ++u)
         if (layout.Tex[u])
-            s += "    vec4 " + Unit("tex", u) + " = texture(" + Unit("uSampler", u) + ", " + Unit("vTex", u) + ".xy / " +
-                 Unit("vTex", u) + ".w);\n";
+            s += "    vec4 " + Unit("tex", u) + " = texture(" + Unit("uSampler", u) + ", " + Unit("vTex", u) +
+                 ".xy / " + Unit("vTex", u) + ".w);\n";
     for (int u = 0; u < kFglUnits; ++u)
         if (layout.Tex[u]) s += UnitEnvironment(u);
     s += "    vec4 color = prev;\n";
@@ -290,10 +304,12 @@ std::string FragmentShader(TFglPrimClass primClass, const TFglLayout& layout) {
         s += "    color.rgb = mix(uFogColor.rgb, color.rgb, clamp(f, 0.0, 1.0));\n";
     }
     if (primClass == fpcWideLines && a.LineSmooth)
-        s += "    color.a *= clamp(uLineHalfWidth - abs(vLine.x), 0.0, 1.0) * clamp(vLine.z - abs(vLine.y), 0.0, 1.0);\n";
+        s += "    color.a *= clamp(uLineHalfWidth - abs(vLine.x), 0.0, 1.0) * clamp(vLine.z - abs(vLine.y), "
+             "0.0, 1.0);\n";
     if (a.AlphaTest) {
         const int func = static_cast<int>(a.AlphaFunc - GL_NEVER);
-        s += "    float a = color.a, r = uAlphaRef;\n    if (!(" + std::string(kCompare[func]) + ")) discard;\n";
+        s += "    float a = color.a, r = uAlphaRef;\n    if (!(" + std::string(kCompare[func]) +
+             ")) discard;\n";
     }
     s += "    fragColor = color;\n}\n";
     return s;
@@ -312,8 +328,8 @@ GLuint Compile(GLenum type, const std::string& source) {
     if (!ok) {
         char log[2048] = "";
         Fgl.Es.GetShaderInfoLog(shader, sizeof log, nullptr, log);
-        Log("fixedgl", "a %s shader does not compile: %s\n%s", type == GL_VERTEX_SHADER ? "vertex" : "fragment", log,
-            source.c_str());
+        Log("fixedgl", "a %s shader does not compile: %s\n%s",
+            type == GL_VERTEX_SHADER ? "vertex" : "fragment", log, source.c_str());
         Fgl.Es.DeleteShader(shader);
         return 0;
     }
@@ -410,14 +426,16 @@ void SetUniforms(const TFglProgram& p, const TFglLayout& layout) {
         const TFglUnit& unit = a.Units[u];
         Fgl.Es.UniformMatrix4fv(p.TexMatrix[u], 1, GL_FALSE, Fgl.Texture[u].Top().m);
         if (p.ObjectPlane[u] >= 0) {
-            const float planes[8] = {unit.Gen[0].ObjectPlane[0], unit.Gen[0].ObjectPlane[1], unit.Gen[0].ObjectPlane[2],
-                                     unit.Gen[0].ObjectPlane[3], unit.Gen[1].ObjectPlane[0], unit.Gen[1].ObjectPlane[1],
+            const float planes[8] = {unit.Gen[0].ObjectPlane[0], unit.Gen[0].ObjectPlane[1],
+                                     unit.Gen[0].ObjectPlane[2], unit.Gen[0].ObjectPlane[3],
+                                     unit.Gen[1].ObjectPlane[0], unit.Gen[1].ObjectPlane[1],
                                      unit.Gen[1].ObjectPlane[2], unit.Gen[1].ObjectPlane[3]};
             Fgl.Es.Uniform4fv(p.ObjectPlane[u], 2, planes);
         }
         if (p.EyePlane[u] >= 0) {
-            const float planes[8] = {unit.Gen[0].EyePlane[0], unit.Gen[0].EyePlane[1], unit.Gen[0].EyePlane[2],
-                                     unit.Gen[0].EyePlane[3], unit.Gen[1].EyePlane[0], unit.Gen[1].EyePlane[1],
+            const float planes[8] = {unit.Gen[0].EyePlane[0], unit.Gen[0].EyePlane[1],
+                                     unit.Gen[0].EyePlane[2], unit.Gen[0].EyePlane[3],
+                                     unit.Gen[1].EyePlane[0], unit.Gen[1].EyePlane[1],
                                      unit.Gen[1].EyePlane[2], unit.Gen[1].EyePlane[3]};
             Fgl.Es.Uniform4fv(p.EyePlane[u], 2, planes);
         }
@@ -447,7 +465,8 @@ void SetAttributes(const TFglLayout& layout) {
     unsigned wanted = 0;
     size_t offset = 0;
     auto attribute = [&](GLuint location, GLint size) {
-        Fgl.Es.VertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+        Fgl.Es.VertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride,
+                                   reinterpret_cast<const void*>(offset));
         offset += static_cast<size_t>(size) * 4;
         wanted |= 1u << location;
     };
@@ -505,10 +524,12 @@ void FglFlush() {
         }
         SetUniforms(*program, layout);
         BindTextures(layout);
-        Fgl.Es.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.Data.size() * sizeof(float)), batch.Data.data(),
-                          GL_STREAM_DRAW);
+        Fgl.Es.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.Data.size() * sizeof(float)),
+                          batch.Data.data(), GL_STREAM_DRAW);
         SetAttributes(layout);
-        const GLenum mode = batch.Class == fpcLines ? GL_LINES : batch.Class == fpcPoints ? GL_POINTS : GL_TRIANGLES;
+        const GLenum mode = batch.Class == fpcLines    ? GL_LINES
+                            : batch.Class == fpcPoints ? GL_POINTS
+                                                       : GL_TRIANGLES;
         Fgl.Es.DrawArrays(mode, 0, batch.Vertices);
         Fgl.EsTouched = true;
     }

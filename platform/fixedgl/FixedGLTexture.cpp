@@ -58,7 +58,8 @@ namespace {
 
 // The start of the first pixel the store's skips select.
 const uint8_t* ClientStart(const TFglPixelStore& store, const void* pixels, int width, int bytesPerPixel) {
-    return static_cast<const uint8_t*>(pixels) + FglRowStride(store, width, bytesPerPixel) * static_cast<size_t>(store.SkipRows) +
+    return static_cast<const uint8_t*>(pixels) +
+           FglRowStride(store, width, bytesPerPixel) * static_cast<size_t>(store.SkipRows) +
            static_cast<size_t>(store.SkipPixels) * static_cast<size_t>(bytesPerPixel);
 }
 
@@ -71,7 +72,8 @@ const uint8_t* TightRows(const void* pixels, int width, int height, int bytesPer
     if (stride == rowBytes) return start;
     Fgl.Scratch.resize(rowBytes * static_cast<size_t>(height));
     for (int row = 0; row < height; ++row)
-        std::memcpy(Fgl.Scratch.data() + rowBytes * static_cast<size_t>(row), start + stride * static_cast<size_t>(row), rowBytes);
+        std::memcpy(Fgl.Scratch.data() + rowBytes * static_cast<size_t>(row),
+                    start + stride * static_cast<size_t>(row), rowBytes);
     return Fgl.Scratch.data();
 }
 
@@ -194,16 +196,21 @@ void FglUploadLevel(GLint level, GLenum baseFormat, int width, int height, const
     if (level < 32) texture.Levels |= 1u << level;
 }
 
-void fgl_glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,
-                      GLenum format, GLenum type, const GLvoid* pixels) {
+void fgl_glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
+                      GLint border, GLenum format, GLenum type, const GLvoid* pixels) {
     if (target != GL_TEXTURE_2D) {
         FglUncovered("glTexImage2D", "target", target);
         return;
     }
     const GLenum base = FglBaseFormat(internalFormat);
     if (!base || type != GL_UNSIGNED_BYTE || FglBaseFormat(static_cast<GLint>(format)) != base) {
-        FglUncovered("glTexImage2D", !base ? "internal format" : type != GL_UNSIGNED_BYTE ? "type" : "format",
-                     !base ? internalFormat : type != GL_UNSIGNED_BYTE ? static_cast<long>(type) : static_cast<long>(format));
+        FglUncovered("glTexImage2D",
+                     !base                      ? "internal format"
+                     : type != GL_UNSIGNED_BYTE ? "type"
+                                                : "format",
+                     !base                      ? internalFormat
+                     : type != GL_UNSIGNED_BYTE ? static_cast<long>(type)
+                                                : static_cast<long>(format));
         return;
     }
     if (level < 0 || width < 0 || height < 0 || border != 0) {
@@ -215,8 +222,8 @@ void fgl_glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei 
     FglUploadLevel(level, base, width, height, tight);
 }
 
-void fgl_glCopyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei width,
-                             GLsizei height) {
+void fgl_glCopyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y,
+                             GLsizei width, GLsizei height) {
     if (target != GL_TEXTURE_2D) {
         FglUncovered("glCopyTexSubImage2D", "target", target);
         return;
@@ -245,12 +252,13 @@ void fgl_glActiveTextureARB(GLenum texture) {
 namespace {
 
 bool IsEnvMode(GLint mode) {
-    return mode == GL_REPLACE || mode == GL_MODULATE || mode == GL_DECAL || mode == GL_BLEND || mode == GL_ADD ||
-           mode == GL_COMBINE_EXT || mode == GL_COMBINE4_NV;
+    return mode == GL_REPLACE || mode == GL_MODULATE || mode == GL_DECAL || mode == GL_BLEND ||
+           mode == GL_ADD || mode == GL_COMBINE_EXT || mode == GL_COMBINE4_NV;
 }
 
 bool IsCombineFunction(GLint f) {
-    return f == GL_REPLACE || f == GL_MODULATE || f == GL_ADD || f == GL_ADD_SIGNED_EXT || f == GL_INTERPOLATE_EXT;
+    return f == GL_REPLACE || f == GL_MODULATE || f == GL_ADD || f == GL_ADD_SIGNED_EXT ||
+           f == GL_INTERPOLATE_EXT;
 }
 
 bool IsSource(GLint s) {
@@ -259,7 +267,8 @@ bool IsSource(GLint s) {
 }
 
 bool IsOperand(GLint o) {
-    return o == GL_SRC_COLOR || o == GL_ONE_MINUS_SRC_COLOR || o == GL_SRC_ALPHA || o == GL_ONE_MINUS_SRC_ALPHA;
+    return o == GL_SRC_COLOR || o == GL_ONE_MINUS_SRC_COLOR || o == GL_SRC_ALPHA ||
+           o == GL_ONE_MINUS_SRC_ALPHA;
 }
 
 int Coordinate(GLenum coord) {
@@ -453,7 +462,8 @@ void fgl_glReadBuffer(GLenum mode) {
     Fgl.A.ReadBuffer = mode;
 }
 
-void fgl_glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, GLvoid* pixels) {
+void fgl_glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                      GLvoid* pixels) {
     const int components = format == GL_RGBA || format == GL_BGRA ? 4 : format == GL_RGB ? 3 : 0;
     if (!components || type != GL_UNSIGNED_BYTE) {
         FglUncovered("glReadPixels", components ? "type" : "format", components ? type : format);
@@ -498,7 +508,10 @@ void fgl_glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum fo
             if (transfer)
                 for (int i = 0; i < 4; ++i) {
                     const float value = pixel[i] / 255.0f * a.PixelScale[i] + a.PixelBias[i];
-                    pixel[i] = static_cast<uint8_t>(std::lround((value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value) * 255.0f));
+                    pixel[i] = static_cast<uint8_t>(std::lround((value < 0.0f   ? 0.0f
+                                                                 : value > 1.0f ? 1.0f
+                                                                                : value) *
+                                                                255.0f));
                 }
             to[0] = bgra ? pixel[2] : pixel[0];
             to[1] = pixel[1];

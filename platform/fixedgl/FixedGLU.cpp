@@ -13,18 +13,24 @@ namespace {
 // Box filter over values widened to 16 bits, as libGLU scales (an enlarging box wraps round the edges).
 void ScaleInternal(int components, int widthIn, int heightIn, const std::vector<uint16_t>& in, int widthOut,
                    int heightOut, std::vector<uint16_t>& out) {
-    out.assign(static_cast<size_t>(widthOut) * static_cast<size_t>(heightOut) * static_cast<size_t>(components), 0);
+    out.assign(
+        static_cast<size_t>(widthOut) * static_cast<size_t>(heightOut) * static_cast<size_t>(components), 0);
     if (widthIn == widthOut * 2 && heightIn == heightOut * 2) {
         for (int i = 0; i < heightOut; ++i)
             for (int j = 0; j < widthOut; ++j)
                 for (int k = 0; k < components; ++k) {
-                    auto at = [&](int y, int x) { return in[(static_cast<size_t>(y) * widthIn + x) * components + k]; };
-                    out[(static_cast<size_t>(i) * widthOut + j) * components + k] = static_cast<uint16_t>(
-                        (at(2 * i, 2 * j) + at(2 * i, 2 * j + 1) + at(2 * i + 1, 2 * j) + at(2 * i + 1, 2 * j + 1) + 2) / 4);
+                    auto at = [&](int y, int x) {
+                        return in[(static_cast<size_t>(y) * widthIn + x) * components + k];
+                    };
+                    out[(static_cast<size_t>(i) * widthOut + j) * components + k] =
+                        static_cast<uint16_t>((at(2 * i, 2 * j) + at(2 * i, 2 * j + 1) +
+                                               at(2 * i + 1, 2 * j) + at(2 * i + 1, 2 * j + 1) + 2) /
+                                              4);
                 }
         return;
     }
-    const float convy = static_cast<float>(heightIn) / heightOut, convx = static_cast<float>(widthIn) / widthOut;
+    const float convy = static_cast<float>(heightIn) / heightOut,
+                convx = static_cast<float>(widthIn) / widthOut;
     const float halfconvx = convx / 2, halfconvy = convy / 2;
     for (int i = 0; i < heightOut; ++i) {
         float y = convy * (i + 0.5f);
@@ -60,7 +66,8 @@ void ScaleInternal(int components, int widthIn, int heightIn, const std::vector<
                     const float xpercent = highx < xint + 1 ? highx - x : xint + 1 - x;
                     const float percent = xpercent * ypercent;
                     area += percent;
-                    const size_t at = (static_cast<size_t>(xindex) + static_cast<size_t>(yindex) * widthIn) * components;
+                    const size_t at =
+                        (static_cast<size_t>(xindex) + static_cast<size_t>(yindex) * widthIn) * components;
                     for (int k = 0; k < components; ++k)
                         totals[k] += in[at + k] * percent;
                     ++xint;
@@ -91,8 +98,8 @@ void Widen(const TFglPixelStore& store, int width, int height, int components, c
     }
 }
 
-void Narrow(const TFglPixelStore& store, int width, int height, int components, const std::vector<uint16_t>& in,
-            void* data) {
+void Narrow(const TFglPixelStore& store, int width, int height, int components,
+            const std::vector<uint16_t>& in, void* data) {
     const size_t stride = FglRowStride(store, width, components);
     uint8_t* start = static_cast<uint8_t*>(data) + stride * static_cast<size_t>(store.SkipRows) +
                      static_cast<size_t>(store.SkipPixels) * static_cast<size_t>(components);
@@ -124,7 +131,8 @@ void Halve(int components, int width, int height, const std::vector<uint8_t>& in
                 unsigned value;
                 if (width > 1 && height > 1)
                     value = (at(2 * i, 2 * j, k) + at(2 * i, 2 * j + 1, k) + at(2 * i + 1, 2 * j, k) +
-                             at(2 * i + 1, 2 * j + 1, k) + 2) / 4;
+                             at(2 * i + 1, 2 * j + 1, k) + 2) /
+                            4;
                 else if (width > 1)
                     value = (at(0, 2 * j, k) + at(0, 2 * j + 1, k)) / 2;
                 else
@@ -135,8 +143,8 @@ void Halve(int components, int width, int height, const std::vector<uint8_t>& in
 
 } // namespace
 
-GLint fgl_gluScaleImage(GLenum format, GLsizei wIn, GLsizei hIn, GLenum typeIn, const void* dataIn, GLsizei wOut,
-                        GLsizei hOut, GLenum typeOut, GLvoid* dataOut) {
+GLint fgl_gluScaleImage(GLenum format, GLsizei wIn, GLsizei hIn, GLenum typeIn, const void* dataIn,
+                        GLsizei wOut, GLsizei hOut, GLenum typeOut, GLvoid* dataOut) {
     const int components = FglComponents(format);
     if (!components) {
         FglUncovered("gluScaleImage", "format", format);
@@ -163,7 +171,8 @@ GLint fgl_gluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width, 
     }
     const int components = FglComponents(format);
     const GLenum base = FglBaseFormat(internalFormat);
-    if (!components || !base || base != FglBaseFormat(static_cast<GLint>(format)) || type != GL_UNSIGNED_BYTE) {
+    if (!components || !base || base != FglBaseFormat(static_cast<GLint>(format)) ||
+        type != GL_UNSIGNED_BYTE) {
         FglUncovered("gluBuild2DMipmaps", type != GL_UNSIGNED_BYTE ? "type" : "format",
                      type != GL_UNSIGNED_BYTE ? type : format);
         return GLU_INVALID_ENUM;
@@ -176,14 +185,16 @@ GLint fgl_gluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width, 
     while ((w > maxSize || h > maxSize) && maxSize > 0)
         w = w > 1 ? w / 2 : 1, h = h > 1 ? h / 2 : 1;
 
-    std::vector<uint8_t> level(static_cast<size_t>(w) * static_cast<size_t>(h) * static_cast<size_t>(components));
+    std::vector<uint8_t> level(static_cast<size_t>(w) * static_cast<size_t>(h) *
+                               static_cast<size_t>(components));
     if (w == width && h == height) {
         std::vector<uint16_t> wide;
         Widen(Fgl.C.Unpack, width, height, components, data, wide);
         for (size_t i = 0; i < wide.size(); ++i)
             level[i] = static_cast<uint8_t>(wide[i] >> 8);
     } else {
-        FglUncovered("gluBuild2DMipmaps", "side not a power of two, scaled by gluScaleImage's filter, width", width);
+        FglUncovered("gluBuild2DMipmaps", "side not a power of two, scaled by gluScaleImage's filter, width",
+                     width);
         std::vector<uint16_t> in, out;
         Widen(Fgl.C.Unpack, width, height, components, data, in);
         ScaleInternal(components, width, height, in, w, h, out);

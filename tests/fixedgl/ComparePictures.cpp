@@ -16,7 +16,8 @@ namespace {
 // A window with a context current for the object's life.
 class TDrawingContext {
 public:
-    TDrawingContext(int width, int height, bool es) : Window(std::make_unique<TPlatformWindow>("fixedgl test", width, height)) {
+    TDrawingContext(int width, int height, bool es)
+        : Window(std::make_unique<TPlatformWindow>("fixedgl test", width, height)) {
         Context = es ? CreateESContext(*Window) : CreateGLContext(*Window);
         Current = Context && MakeGLCurrent(Window.get(), Context);
     }
@@ -100,7 +101,8 @@ void KeepPictures(const std::string& name, const TPicture& plain, const TPicture
                 rgb[row + static_cast<size_t>(w + x) * 3 + c] = layer.Rgba[from];
                 // The difference, magnified eight times.
                 const int delta = std::abs(plain.Rgba[from] - layer.Rgba[from]) * 8;
-                rgb[row + static_cast<size_t>(2 * w + x) * 3 + c] = static_cast<uint8_t>(delta > 255 ? 255 : delta);
+                rgb[row + static_cast<size_t>(2 * w + x) * 3 + c] =
+                    static_cast<uint8_t>(delta > 255 ? 255 : delta);
             }
     WritePng(std::string(directory) + "/" + name + ".png", w * 3, h, rgb);
 }

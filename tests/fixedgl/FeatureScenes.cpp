@@ -53,9 +53,11 @@ GLuint MakeTexture(GLenum format, bool mipmaps, GLenum wrap = GL_REPEAT) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (mipmaps)
-        gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(format), 64, 64, format, GL_UNSIGNED_BYTE, p.data());
+        gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(format), 64, 64, format, GL_UNSIGNED_BYTE,
+                          p.data());
     else
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), 64, 64, 0, format, GL_UNSIGNED_BYTE, p.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), 64, 64, 0, format, GL_UNSIGNED_BYTE,
+                     p.data());
     return name;
 }
 
@@ -103,10 +105,22 @@ struct TSphere {
         const int slices = 24, stacks = 16;
         for (int i = 0; i <= stacks; ++i)
             for (int j = 0; j <= slices; ++j) {
-                const float theta = static_cast<float>(M_PI) * i / stacks, phi = 2.0f * static_cast<float>(M_PI) * j / slices;
-                const float n[3] = {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
-                const float v[12] = {n[0], n[1], n[2], n[0], n[1], n[2], 0.5f + 0.5f * n[0], 0.5f + 0.5f * n[1],
-                                     0.5f + 0.5f * n[2], 1.0f, static_cast<float>(j) / slices, static_cast<float>(i) / stacks};
+                const float theta = static_cast<float>(M_PI) * i / stacks,
+                            phi = 2.0f * static_cast<float>(M_PI) * j / slices;
+                const float n[3] = {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
+                                    std::cos(theta)};
+                const float v[12] = {n[0],
+                                     n[1],
+                                     n[2],
+                                     n[0],
+                                     n[1],
+                                     n[2],
+                                     0.5f + 0.5f * n[0],
+                                     0.5f + 0.5f * n[1],
+                                     0.5f + 0.5f * n[2],
+                                     1.0f,
+                                     static_cast<float>(j) / slices,
+                                     static_cast<float>(i) / stacks};
                 Data.insert(Data.end(), v, v + 12);
             }
         for (int i = 0; i < stacks; ++i)
@@ -164,15 +178,33 @@ void EnvScene(GLenum format, GLenum mode, bool blend, float alpha) {
     glDeleteTextures(1, &texture);
 }
 
-void EnvReplaceRgba() { EnvScene(GL_RGBA, GL_REPLACE, true, 0.5f); }
-void EnvReplaceRgb() { EnvScene(GL_RGB, GL_REPLACE, true, 0.6f); }
-void EnvModulateRgb() { EnvScene(GL_RGB, GL_MODULATE, false, 1.0f); }
-void EnvModulateRgba() { EnvScene(GL_RGBA, GL_MODULATE, true, 0.8f); }
-void EnvDecalRgb() { EnvScene(GL_RGB, GL_DECAL, true, 0.6f); }
-void EnvDecalRgba() { EnvScene(GL_RGBA, GL_DECAL, false, 1.0f); }
-void EnvAddRgb() { EnvScene(GL_RGB, GL_ADD, false, 1.0f); }
-void EnvBlendRgba() { EnvScene(GL_RGBA, GL_BLEND, true, 0.7f); }
-void EnvModulateAlpha() { EnvScene(GL_ALPHA, GL_MODULATE, true, 1.0f); }
+void EnvReplaceRgba() {
+    EnvScene(GL_RGBA, GL_REPLACE, true, 0.5f);
+}
+void EnvReplaceRgb() {
+    EnvScene(GL_RGB, GL_REPLACE, true, 0.6f);
+}
+void EnvModulateRgb() {
+    EnvScene(GL_RGB, GL_MODULATE, false, 1.0f);
+}
+void EnvModulateRgba() {
+    EnvScene(GL_RGBA, GL_MODULATE, true, 0.8f);
+}
+void EnvDecalRgb() {
+    EnvScene(GL_RGB, GL_DECAL, true, 0.6f);
+}
+void EnvDecalRgba() {
+    EnvScene(GL_RGBA, GL_DECAL, false, 1.0f);
+}
+void EnvAddRgb() {
+    EnvScene(GL_RGB, GL_ADD, false, 1.0f);
+}
+void EnvBlendRgba() {
+    EnvScene(GL_RGBA, GL_BLEND, true, 0.7f);
+}
+void EnvModulateAlpha() {
+    EnvScene(GL_ALPHA, GL_MODULATE, true, 1.0f);
+}
 
 // The text canvas's way: an alpha picture replacing, the alpha test dropping the background, the ink
 // blended as white over the frame.
@@ -273,7 +305,8 @@ void EnvCombine4() {
         for (int i = 0; i < 4; ++i) {
             glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_EXT + i, static_cast<GLint>(sources[i]));
             glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB_EXT + i, static_cast<GLint>(operands[i]));
-            glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA_EXT + i, i == 3 ? GL_ZERO : static_cast<GLint>(sources[i]));
+            glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA_EXT + i,
+                      i == 3 ? GL_ZERO : static_cast<GLint>(sources[i]));
             glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA_EXT + i, GL_SRC_ALPHA);
         }
         glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE_EXT, 1);
@@ -321,9 +354,15 @@ void TexGenScene(GLenum mode) {
     glDisable(GL_TEXTURE_2D);
 }
 
-void TexGenSphereMap() { TexGenScene(GL_SPHERE_MAP); }
-void TexGenObjectLinear() { TexGenScene(GL_OBJECT_LINEAR); }
-void TexGenEyeLinear() { TexGenScene(GL_EYE_LINEAR); }
+void TexGenSphereMap() {
+    TexGenScene(GL_SPHERE_MAP);
+}
+void TexGenObjectLinear() {
+    TexGenScene(GL_OBJECT_LINEAR);
+}
+void TexGenEyeLinear() {
+    TexGenScene(GL_EYE_LINEAR);
+}
 
 //----------------------------------------------------------------------------------------------------------
 // [SECTION] Lighting
@@ -347,10 +386,18 @@ void LitScene(bool lighting, bool colourMaterial, GLenum materialMode) {
     }
 }
 
-void LitColourMaterial() { LitScene(true, true, GL_AMBIENT_AND_DIFFUSE); }
-void LitDiffuseMaterial() { LitScene(true, true, GL_DIFFUSE); }
-void LitDefaultMaterial() { LitScene(true, false, GL_AMBIENT_AND_DIFFUSE); }
-void Unlit() { LitScene(false, false, GL_AMBIENT_AND_DIFFUSE); }
+void LitColourMaterial() {
+    LitScene(true, true, GL_AMBIENT_AND_DIFFUSE);
+}
+void LitDiffuseMaterial() {
+    LitScene(true, true, GL_DIFFUSE);
+}
+void LitDefaultMaterial() {
+    LitScene(true, false, GL_AMBIENT_AND_DIFFUSE);
+}
+void Unlit() {
+    LitScene(false, false, GL_AMBIENT_AND_DIFFUSE);
+}
 
 //----------------------------------------------------------------------------------------------------------
 // [SECTION] Fragment operations
@@ -374,9 +421,15 @@ void FogScene(GLenum mode) {
     }
 }
 
-void FogLinear() { FogScene(GL_LINEAR); }
-void FogExp() { FogScene(GL_EXP); }
-void FogExp2() { FogScene(GL_EXP2); }
+void FogLinear() {
+    FogScene(GL_LINEAR);
+}
+void FogExp() {
+    FogScene(GL_EXP);
+}
+void FogExp2() {
+    FogScene(GL_EXP2);
+}
 
 void AlphaTest() {
     Backdrop();
@@ -558,8 +611,8 @@ void Primitives() {
     glOrtho(0, 8, 0, 6, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    const GLenum modes[10] = {GL_POINTS,    GL_LINES,          GL_LINE_STRIP, GL_LINE_LOOP, GL_TRIANGLES,
-                              GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN, GL_QUADS,     GL_QUAD_STRIP, GL_POLYGON};
+    const GLenum modes[10] = {GL_POINTS,         GL_LINES,        GL_LINE_STRIP, GL_LINE_LOOP,  GL_TRIANGLES,
+                              GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN, GL_QUADS,      GL_QUAD_STRIP, GL_POLYGON};
     for (int k = 0; k < 10; ++k) {
         const float x = 0.3f + (k % 4) * 2.0f, y = 0.3f + (k / 4) * 2.0f;
         // Colour set once before glBegin for half of them, per vertex for the rest.
@@ -569,11 +622,13 @@ void Primitives() {
             const float a = 0.8f * i;
             if (k % 2) glColor3f(0.5f + 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a), 0.1f * i);
             // A zig-zag for strips and lists, a convex ring for fans and polygons.
-            const bool ring = modes[k] == GL_TRIANGLE_FAN || modes[k] == GL_POLYGON || modes[k] == GL_LINE_LOOP;
+            const bool ring =
+                modes[k] == GL_TRIANGLE_FAN || modes[k] == GL_POLYGON || modes[k] == GL_LINE_LOOP;
             const float px = ring ? 0.8f + 0.75f * std::cos(0.785f * i) : 0.2f * i + 0.1f;
             const float py = ring ? 0.8f + 0.75f * std::sin(0.785f * i) : (i % 2 ? 1.5f : 0.1f) + 0.03f * i;
             if (modes[k] == GL_QUADS)
-                glVertex2f(x + (i / 4) * 0.8f + ((i % 4 == 1 || i % 4 == 2) ? 0.7f : 0.0f), y + (i % 4 >= 2 ? 1.4f : 0.1f) + 0.05f * i);
+                glVertex2f(x + (i / 4) * 0.8f + ((i % 4 == 1 || i % 4 == 2) ? 0.7f : 0.0f),
+                           y + (i % 4 >= 2 ? 1.4f : 0.1f) + 0.05f * i);
             else
                 glVertex2f(x + px, y + py);
         }
@@ -614,7 +669,8 @@ void Arrays(bool shortIndices) {
         std::vector<unsigned short> indices(sphere.Indices.begin(), sphere.Indices.end());
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, indices.data());
     } else {
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sphere.Indices.size()), GL_UNSIGNED_INT, sphere.Indices.data());
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sphere.Indices.size()), GL_UNSIGNED_INT,
+                       sphere.Indices.data());
     }
     // A strip of the first rows with glDrawArrays, no colours: the current colour applies.
     glDisableClientState(GL_COLOR_ARRAY);
@@ -625,8 +681,12 @@ void Arrays(bool shortIndices) {
     glDisable(GL_TEXTURE_2D);
 }
 
-void ArraysShort() { Arrays(true); }
-void ArraysInt() { Arrays(false); }
+void ArraysShort() {
+    Arrays(true);
+}
+void ArraysInt() {
+    Arrays(false);
+}
 
 //----------------------------------------------------------------------------------------------------------
 // [SECTION] Lines and points
@@ -658,9 +718,15 @@ void LineScene(float width, bool smooth, bool blend) {
     glEnd();
 }
 
-void LinesThin() { LineScene(1.0f, false, false); }
-void LinesWide() { LineScene(4.0f, false, true); }
-void LinesSmooth() { LineScene(1.2f, true, true); }
+void LinesThin() {
+    LineScene(1.0f, false, false);
+}
+void LinesWide() {
+    LineScene(4.0f, false, true);
+}
+void LinesSmooth() {
+    LineScene(1.2f, true, true);
+}
 
 void PointsSmooth() {
     Backdrop();

@@ -47,8 +47,8 @@ struct TScaleCase {
 
 TEST(FixedGLU, ScaleImageGivesLibGLUsBytes) {
     const TScaleCase cases[] = {
-        {GL_RGB, 3, 300, 200, 512, 256}, {GL_RGBA, 4, 100, 60, 128, 64}, {GL_ALPHA, 1, 256, 256, 256, 256},
-        {GL_RGB, 3, 64, 64, 40, 24},     {GL_RGBA, 4, 37, 19, 16, 8},    {GL_RGB, 3, 7, 5, 32, 16},
+        {GL_RGB, 3, 300, 200, 512, 256},   {GL_RGBA, 4, 100, 60, 128, 64}, {GL_ALPHA, 1, 256, 256, 256, 256},
+        {GL_RGB, 3, 64, 64, 40, 24},       {GL_RGBA, 4, 37, 19, 16, 8},    {GL_RGB, 3, 7, 5, 32, 16},
         {GL_LUMINANCE, 1, 33, 65, 64, 64},
     };
     for (const TScaleCase& c : cases) {
@@ -62,8 +62,8 @@ TEST(FixedGLU, ScaleImageGivesLibGLUsBytes) {
             [&] {
                 glPixelStorei(GL_PACK_ALIGNMENT, 1);
                 glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-                gluScaleImage(c.Format, c.WidthIn, c.HeightIn, GL_UNSIGNED_BYTE, in.data(), c.WidthOut, c.HeightOut,
-                              GL_UNSIGNED_BYTE, expected.data());
+                gluScaleImage(c.Format, c.WidthIn, c.HeightIn, GL_UNSIGNED_BYTE, in.data(), c.WidthOut,
+                              c.HeightOut, GL_UNSIGNED_BYTE, expected.data());
             },
             16, 16);
         fgl_glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -114,9 +114,11 @@ TEST(FixedGLReadBack, FormatsPackModesAndPackBuffersAgree) {
             GLuint buffer = 0;
             fgl_glGenBuffers(1, &buffer);
             fgl_glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
-            fgl_glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(bgra.size()), nullptr, GL_STREAM_READ);
+            fgl_glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(bgra.size()), nullptr,
+                             GL_STREAM_READ);
             fgl_glReadPixels(0, 0, 8, 4, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-            const unsigned char* p = static_cast<const unsigned char*>(fgl_glMapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY));
+            const unsigned char* p =
+                static_cast<const unsigned char*>(fgl_glMapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY));
             ASSERT_NE(p, nullptr);
             std::memcpy(bgra.data(), p, bgra.size());
             EXPECT_EQ(fgl_glUnmapBuffer(GL_PIXEL_PACK_BUFFER), GL_TRUE);
@@ -187,7 +189,8 @@ TEST(FixedGLState, ErrorsDiscardQueriesAndReports) {
             fgl_glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
             EXPECT_EQ(units, 4);
             const std::string extensions = reinterpret_cast<const char*>(fgl_glGetString(GL_EXTENSIONS));
-            for (const char* name : {"GL_ARB_multitexture", "GL_EXT_texture_env_combine", "GL_NV_texture_env_combine4"})
+            for (const char* name :
+                 {"GL_ARB_multitexture", "GL_EXT_texture_env_combine", "GL_NV_texture_env_combine4"})
                 EXPECT_NE(extensions.find(name), std::string::npos) << name;
             fgl_glGetIntegerv(GL_NUM_EXTENSIONS, &count);
             for (GLint i = 0; i < count; ++i)

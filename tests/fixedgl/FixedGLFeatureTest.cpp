@@ -22,8 +22,8 @@ TEST_P(FixedGLFeature, MatchesFixedFunctionPipeline) {
     ASSERT_FALSE(through.Rgba.empty()) << "no ES 3.0 context, or the layer did not start";
     const TPictureDifference d = Compare(plain, through);
     KeepPictures(plain::FeatureScenes[index].Name, plain, through);
-    std::printf("fixedgl feature %-22s mean %.3f/255, far %.4f %%, largest %d/255\n", plain::FeatureScenes[index].Name,
-                d.MeanAbsolute, 100.0 * d.FarFraction, d.Largest);
+    std::printf("fixedgl feature %-22s mean %.3f/255, far %.4f %%, largest %d/255\n",
+                plain::FeatureScenes[index].Name, d.MeanAbsolute, 100.0 * d.FarFraction, d.Largest);
     RecordProperty("mean_absolute", std::to_string(d.MeanAbsolute));
     RecordProperty("far_percent", std::to_string(100.0 * d.FarFraction));
     EXPECT_TRUE(WithinTolerance(d)) << "mean " << d.MeanAbsolute << "/255, " << 100.0 * d.FarFraction

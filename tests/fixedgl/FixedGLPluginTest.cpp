@@ -71,15 +71,18 @@ const std::vector<TPluginScene>& Scenes() {
         {"TubesAtStart", "fxplug", Frames('p', 2), 500.0, 1.667},
         {"TubesSlidingIn", "fxplug", Join({Frames('p', 3), Signal(150.0f), Frames('p', 20)}), 1200.0, 1.667},
         {"TubesIn", "fxplug", Join({Frames('p', 3), Signal(150.0f), Frames('p', 40)}), 1200.0, 1.667},
-        {"TubesBulging", "fxplug", Join({Signal(150.0f), Frames('p', 40), Signal(20.0f), Frames('p', 30)}), 3000.0,
-         1.667},
+        {"TubesBulging", "fxplug", Join({Signal(150.0f), Frames('p', 40), Signal(20.0f), Frames('p', 30)}),
+         3000.0, 1.667},
         {"QuillCalm", "vellum", Frames('p', 60), 0.0, 1.667},
-        {"QuillBurst", "vellum", Join({Signal(112.0f), Frames('p', 30), Signal(60.0f), Frames('p', 30)}), 100.0, 1.667},
+        {"QuillBurst", "vellum", Join({Signal(112.0f), Frames('p', 30), Signal(60.0f), Frames('p', 30)}),
+         100.0, 1.667},
         {"RippingTorn", "vellum", Join({Signal(270.0f), Signal(30.0f), Frames('r', 90)}), 200.0, 1.667},
         // The second paint of a frame draws over the first: the ripping over the quills.
         {"RippingOverQuill", "vellum",
-         Join({Signal(240.0f), Frames('r', 40), {{'p', 0.0f, PLUGIN_FIRST_IN_FRAME}, {'r', 0.0f, PLUGIN_NOT_FIRST}}}), 50.0,
-         1.667},
+         Join({Signal(240.0f),
+               Frames('r', 40),
+               {{'p', 0.0f, PLUGIN_FIRST_IN_FRAME}, {'r', 0.0f, PLUGIN_NOT_FIRST}}}),
+         50.0, 1.667},
     };
     return scenes;
 }
@@ -97,7 +100,8 @@ void Play(const TPluginScene& scene, const TEntries& entries) {
         plugin_paint_fn paint = step.Kind == 'r' ? entries.PaintRipping : entries.Paint;
         paint(step.First, 1.667f, time);
         const bool sameFrameFollows = i + 1 < scene.Steps.size() && scene.Steps[i + 1].Kind != 's' &&
-                                      scene.Steps[i + 1].First == PLUGIN_NOT_FIRST && step.First == PLUGIN_FIRST_IN_FRAME;
+                                      scene.Steps[i + 1].First == PLUGIN_NOT_FIRST &&
+                                      step.First == PLUGIN_FIRST_IN_FRAME;
         if (!sameFrameFollows) time += scene.Step;
     }
 }
@@ -109,12 +113,14 @@ TEntries ShippedLibrary(const std::string& name) {
     entries.Init = reinterpret_cast<plugin_init_fn>(GetLibrarySymbol(library, PLUGIN_INIT_NAME));
     entries.Signal = reinterpret_cast<plugin_signal_fn>(GetLibrarySymbol(library, PLUGIN_SIGNAL_NAME));
     entries.Paint = reinterpret_cast<plugin_paint_fn>(GetLibrarySymbol(library, PLUGIN_PAINT_NAME));
-    entries.PaintRipping = reinterpret_cast<plugin_paint_fn>(GetLibrarySymbol(library, PLUGIN_PAINT_RIPPING_NAME));
+    entries.PaintRipping =
+        reinterpret_cast<plugin_paint_fn>(GetLibrarySymbol(library, PLUGIN_PAINT_RIPPING_NAME));
     return entries;
 }
 
 TEntries ThroughLayer(const std::string& name) {
-    if (name == "fxplug") return {fxplug_fgl_dllinit, fxplug_fgl_dllsignal, fxplug_fgl_dllpaintframe, nullptr};
+    if (name == "fxplug")
+        return {fxplug_fgl_dllinit, fxplug_fgl_dllsignal, fxplug_fgl_dllpaintframe, nullptr};
     return {vellum_fgl_dllinit, vellum_fgl_dllsignal, vellum_fgl_dllpaintframe, vellum_fgl_dllpaintripping};
 }
 
@@ -125,12 +131,13 @@ TEST_P(FixedGLPlugin, MatchesFixedFunctionPipeline) {
     const TEntries shipped = ShippedLibrary(scene.Library);
     ASSERT_TRUE(shipped.Init && shipped.Signal && shipped.Paint) << "cannot load " << scene.Library << ".so";
     const TPicture plain = DrawPlain([&] { Play(scene, shipped); }, kWidth, kHeight);
-    const TPicture through = DrawThroughLayer([&] { Play(scene, ThroughLayer(scene.Library)); }, kWidth, kHeight);
+    const TPicture through =
+        DrawThroughLayer([&] { Play(scene, ThroughLayer(scene.Library)); }, kWidth, kHeight);
     ASSERT_FALSE(plain.Rgba.empty() || through.Rgba.empty()) << "no context";
     const TPictureDifference d = Compare(plain, through);
     KeepPictures(scene.Name, plain, through);
-    std::printf("fixedgl plug-in %-18s mean %.3f/255, far %.4f %%, largest %d/255\n", scene.Name, d.MeanAbsolute,
-                100.0 * d.FarFraction, d.Largest);
+    std::printf("fixedgl plug-in %-18s mean %.3f/255, far %.4f %%, largest %d/255\n", scene.Name,
+                d.MeanAbsolute, 100.0 * d.FarFraction, d.Largest);
     RecordProperty("mean_absolute", std::to_string(d.MeanAbsolute));
     RecordProperty("far_percent", std::to_string(100.0 * d.FarFraction));
     EXPECT_TRUE(WithinTolerance(d)) << "mean " << d.MeanAbsolute << "/255, " << 100.0 * d.FarFraction
@@ -138,6 +145,8 @@ TEST_P(FixedGLPlugin, MatchesFixedFunctionPipeline) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, FixedGLPlugin, ::testing::Range<size_t>(0, Scenes().size()),
-                         [](const ::testing::TestParamInfo<size_t>& info) { return std::string(Scenes()[info.param].Name); });
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return std::string(Scenes()[info.param].Name);
+                         });
 
 } // namespace
