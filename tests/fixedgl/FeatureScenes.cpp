@@ -792,6 +792,208 @@ void Mipmaps() {
     glDisable(GL_TEXTURE_2D);
 }
 
+//----------------------------------------------------------------------------------------------------------
+// [SECTION] What the parts draw, call for call
+
+// The grid effect: a 40 x 40 grid with interleaved positions and texture coordinates recomputed for a time,
+// drawn with 32-bit indices under a decal picture, after a background layer that fades in.
+void PartGridOverLayer() {
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const GLuint picture = MakeTexture(GL_RGB, true);
+    // The layer: all attributes pushed, flat state, the fan with the fade's alpha.
+    glPushAttrib(0xFFFFF);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    FlatProjection();
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    glBindTexture(GL_TEXTURE_2D, picture);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(1, 1, 1, 0.6f);
+    TexturedQuad(-1.0f, -1.0f, 1.0f, 1.0f);
+    glDisable(GL_TEXTURE_2D);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glDisable(GL_BLEND);
+    glPopAttrib();
+
+    const int n = 40;
+    std::vector<float> data(n * n * 5);
+    std::vector<unsigned> indices;
+    const double time = 1234.5;
+    const float h = static_cast<float>(90.0 * std::sin(time / 128.0) + 100.0);
+    float y = -100.0f;
+    for (int r = 0; r < n; ++r, y += 5.0f) {
+        const float k = std::fabs(y) < 1e-3f ? h / 5.0f : std::fabs(h / y);
+        float x = -100.0f;
+        for (int c = 0; c < n; ++c, x += 5.0f) {
+            float* v = &data[(r * n + c) * 5];
+            v[0] = 2.0f * c / (n - 1) - 1.0f, v[1] = 2.0f * r / (n - 1) - 1.0f, v[2] = 0.0f;
+            v[3] = k * x / 255.0f, v[4] = (k * 100.0f + static_cast<float>(time)) / 255.0f;
+        }
+    }
+    for (int r = 0; r + 1 < n; ++r)
+        for (int c = 0; c + 1 < n; ++c) {
+            const unsigned a = r * n + c, b = a + 1, d = a + n, e = d + 1;
+            const unsigned cell[6] = {a, e, d, a, b, e};
+            indices.insert(indices.end(), cell, cell + 6);
+        }
+    glPushAttrib(0xFFFFF);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_LIGHTING);
+    FlatProjection();
+    glColor3f(1, 1, 1);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    glBindTexture(GL_TEXTURE_2D, picture);
+    // Only the lower half, so the layer shows above.
+    glViewport(0, 0, 400, 150);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 20, data.data());
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, 20, data.data() + 3);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, indices.data());
+    glDisable(GL_TEXTURE_2D);
+    glPopAttrib();
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+// The speaker: grey clear with stencil, the scene's perspective, the default light on a colour-material
+// model pushed back and swayed; then a yellow flash over it, fading.
+void PartSpeakerAndFlash() {
+    glPushAttrib(0xFFFFF);
+    glClearColor(0.3f, 0.3f, 0.3f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glColor3f(1, 1, 1);
+    glDepthRange(0.0, 1.0);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(40.0, 800.0 / 600.0, 10.0, 10000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -400.0f + 7.5f);
+    glRotatef(45.0f * std::sin(0.01f * 321.0f), 0.0f, 1.0f, 0.0f);
+    glRotatef(45.0f * std::sin(0.017f * 321.0f), 1.0f, 0.0f, 0.0f);
+    glPushMatrix();
+    glTranslatef(0.0f, 0.0f, 0.0f);
+    glRotatef(0.0f, 1.0f, 0.0f, 0.0f);
+    // The model at the scale of the figure: 120 units across.
+    glMatrixMode(GL_MODELVIEW);
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glBegin(GL_TRIANGLES);
+    const TSphere& sphere = Sphere();
+    for (unsigned index : sphere.Indices) {
+        const float* v = &sphere.Data[index * 12];
+        glNormal3fv(v + 3);
+        glColor3fv(v + 6);
+        const float p[3] = {60.0f * v[0], 80.0f * v[1], 60.0f * v[2]};
+        glVertex3fv(p);
+    }
+    glEnd();
+    glPopMatrix();
+    glPopAttrib();
+
+    glPushAttrib(0xFFFFF);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    FlatProjection();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(1, 1, 0, 0.35f);
+    glBegin(GL_TRIANGLE_FAN);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, 1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, 1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, -1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, -1);
+    glEnd();
+    glPopAttrib();
+}
+
+// The credits' text canvas: three pushes, the texture matrix reset under the transform push, fill mode,
+// all units off then unit 0 with an alpha picture, and one fan per glyph with the colour set inside.
+void PartTextCanvas() {
+    glClearColor(0.1f, 0.3f, 0.2f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const GLuint font = MakeTexture(GL_ALPHA, true);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glPushAttrib(GL_DEPTH_BUFFER_BIT);
+    glPushAttrib(GL_LIGHTING_BIT);
+    glPushAttrib(GL_TRANSFORM_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glPopAttrib();
+    glDisable(GL_CULL_FACE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glPushAttrib(GL_COLOR_BUFFER_BIT);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, 400 / 2.0, 300 / 2.0, 0, 0, 1);
+    glMatrixMode(GL_MODELVIEW);
+    for (int unit = 0; unit < 4; ++unit) {
+        glActiveTextureARB(GL_TEXTURE0_ARB + unit);
+        glDisable(GL_TEXTURE_2D);
+    }
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, font);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_LESS, 1.0f);
+    glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    float y = 42.0f;
+    for (int line = 0; line < 2; ++line, y += 42.0f) {
+        float x = 0.0f;
+        for (int glyph = 0; glyph < 8; ++glyph, x += 24.0f) {
+            const float left = 0.05f + 0.09f * glyph, top = 0.96875f - 0.2f * line;
+            glBegin(GL_TRIANGLE_FAN);
+            glColor3f(1, 1, 1);
+            glTexCoord2f(left, top);
+            glVertex2f(x, y);
+            glTexCoord2f(left + 0.09375f, top);
+            glVertex2f(x + 24, y);
+            glTexCoord2f(left + 0.09375f, top - 0.1640625f);
+            glVertex2f(x + 24, y + 42);
+            glTexCoord2f(left, top - 0.1640625f);
+            glVertex2f(x, y + 42);
+            glEnd();
+        }
+    }
+    glDisable(GL_TEXTURE_2D);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+    glPopAttrib();
+    glPopAttrib();
+}
+
 } // namespace
 
 extern const TFeatureScene FeatureScenes[] = {
@@ -831,6 +1033,9 @@ extern const TFeatureScene FeatureScenes[] = {
     {"PointsSmooth", PointsSmooth},
     {"CopyTexture", CopyTexture},
     {"Mipmaps", Mipmaps},
+    {"PartGridOverLayer", PartGridOverLayer},
+    {"PartSpeakerAndFlash", PartSpeakerAndFlash},
+    {"PartTextCanvas", PartTextCanvas},
 };
 extern const int FeatureSceneCount = sizeof FeatureScenes / sizeof FeatureScenes[0];
 
