@@ -69,8 +69,13 @@ bool FixedGLInit(void* (*getProc)(const char* name), int width, int height) {
         Fgl.Extensions += std::string(Fgl.Extensions.empty() ? "" : " ") + name;
     }
     Fgl.Es.GenVertexArrays(1, &Fgl.VertexArray);
-    Fgl.Es.GenBuffers(1, &Fgl.VertexBuffer);
     Fgl.Es.BindVertexArray(Fgl.VertexArray);
+    // The corners of a line's quad, (side, end) each: two triangles from end 0 to end 1.
+    static const float kCorners[12] = {-1, 0, 1, 0, -1, 1, -1, 1, 1, 0, 1, 1};
+    Fgl.Es.GenBuffers(1, &Fgl.CornerBuffer);
+    Fgl.Es.BindBuffer(GL_ARRAY_BUFFER, Fgl.CornerBuffer);
+    Fgl.Es.BufferData(GL_ARRAY_BUFFER, sizeof kCorners, kCorners, GL_STATIC_DRAW);
+    Fgl.Es.GenBuffers(1, &Fgl.VertexBuffer);
     Fgl.Es.BindBuffer(GL_ARRAY_BUFFER, Fgl.VertexBuffer);
     // Client data arrives in tight rows: the layer repacks what the caller's unpack modes lay out.
     Fgl.Es.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -96,6 +101,7 @@ void FixedGLShutdown(void) {
     Fgl.Es.BindVertexArray(0);
     Fgl.Es.BindBuffer(GL_ARRAY_BUFFER, 0);
     Fgl.Es.DeleteBuffers(1, &Fgl.VertexBuffer);
+    Fgl.Es.DeleteBuffers(1, &Fgl.CornerBuffer);
     Fgl.Es.DeleteVertexArrays(1, &Fgl.VertexArray);
     Fgl.Started = false;
 }

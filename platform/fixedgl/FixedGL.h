@@ -12,7 +12,8 @@
 //                each unit's environment, base format and coordinate generation, fog mode, alpha test,
 //                primitive class). Values (matrices, colours, planes) are uniforms.
 //   expansion    lines wider than one pixel or smoothed are drawn as quads whose corners the vertex shader
-//                places in window space; smooth points take their coverage from gl_PointCoord.
+//                places in window space, one instance per segment; smooth lines carry their distances to
+//                the quad's edges for the coverage.
 //   uncovered    a call, an enum value or a mode outside the table of FixedGLNames.h: one log line
 //                ("fixedgl: ...") naming the call and value, the first time; the call is then ignored.
 //

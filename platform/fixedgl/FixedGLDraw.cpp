@@ -268,7 +268,7 @@ TFglLayout FglLayoutFor(TFglPrimClass primClass) {
     layout.Normal = Fgl.A.Lighting || sphere;
     if (layout.Normal) layout.Floats += 3;
     layout.Line = primClass == fpcWideLines;
-    if (layout.Line) layout.Floats += 6;
+    if (layout.Line) layout.Floats *= 2;
     return layout;
 }
 
@@ -281,19 +281,17 @@ const TFglTexture* FglUnitTexture(int u) {
 
 namespace {
 
-void Emit(const TFglLayout& layout, const TFglVertex& v, const TFglVertex* other = nullptr, float side = 0.0f,
-          float end = 0.0f) {
+void Put(const TFglLayout& layout, const TFglVertex& v) {
     std::vector<float>& out = Fgl.Pending.Data;
     out.insert(out.end(), v.Position, v.Position + 4);
     out.insert(out.end(), v.Color, v.Color + 4);
     if (layout.Normal) out.insert(out.end(), v.Normal, v.Normal + 3);
     for (int u = 0; u < kFglUnits; ++u)
         if (layout.Tex[u]) out.insert(out.end(), v.TexCoord[u], v.TexCoord[u] + 4);
-    if (layout.Line) {
-        out.insert(out.end(), other->Position, other->Position + 4);
-        out.push_back(side);
-        out.push_back(end);
-    }
+}
+
+void Emit(const TFglLayout& layout, const TFglVertex& v) {
+    Put(layout, v);
     ++Fgl.Pending.Vertices;
 }
 
@@ -309,13 +307,10 @@ void Segment(const TFglLayout& layout, const TFglVertex* v, int a, int b) {
         Emit(layout, v[b]);
         return;
     }
-    // A quad from a to b: corners carry their own end's attributes and the other end's position.
-    Emit(layout, v[a], &v[b], -1.0f, 0.0f);
-    Emit(layout, v[a], &v[b], 1.0f, 0.0f);
-    Emit(layout, v[b], &v[a], -1.0f, 1.0f);
-    Emit(layout, v[b], &v[a], -1.0f, 1.0f);
-    Emit(layout, v[a], &v[b], 1.0f, 0.0f);
-    Emit(layout, v[b], &v[a], 1.0f, 1.0f);
+    // One instance: both ends; the vertex shader places the quad's corners.
+    Put(layout, v[a]);
+    Put(layout, v[b]);
+    ++Fgl.Pending.Vertices;
 }
 
 } // namespace

@@ -36,8 +36,10 @@
    glBlendFunc                   every factor ES has (all of OpenGL 1.1's)
    glDepthFunc, glDepthMask, glDepthRange, glColorMask, glViewport, glScissor   all
    glPolygonMode                 GL_FRONT_AND_BACK x GL_FILL
-   glPointSize                   all; smooth points are round with a coverage ramp at the edge
-   glLineWidth                   all; width 1 draws ES lines, wider or smooth lines draw as quads
+   glPointSize                   all; points are squares of that size, smooth ones too (as the reference
+                                 rasteriser draws them)
+   glLineWidth                   all; width 1 draws ES lines, wider or smooth lines draw as quads placed
+                                 by the vertex shader (one instance per segment)
    glHint                        all targets, recorded only
    glClear                       GL_COLOR_BUFFER_BIT, GL_DEPTH_BUFFER_BIT, GL_STENCIL_BUFFER_BIT
    glClearColor, glClearDepth    all

@@ -77,20 +77,44 @@ const char* kCompare[] = {"false", "a < r", "a == r", "a <= r", "a > r", "a != r
 
 std::string VertexShader(TFglPrimClass primClass, const TFglLayout& layout) {
     const TFglAttribs& a = Fgl.A;
-    std::string s = "#version 300 es\nprecision highp float;\n"
-                    "layout(location = 0) in vec4 aPos;\nlayout(location = 1) in vec4 aColor;\n";
-    if (layout.Normal) s += "layout(location = 2) in vec3 aNormal;\n";
+    std::string s = "#version 300 es\nprecision highp float;\n";
+    // A line's instance holds both ends: inputs at location n (end 0) and n + 7 (end 1).
+    auto input = [&](int location, const char* type, const std::string& name) {
+        if (!layout.Line) {
+            s += "layout(location = " + std::to_string(location) + ") in " + type + " " + name + ";\n";
+            return;
+        }
+        s += "layout(location = " + std::to_string(location) + ") in " + type + " " + name + "0;\n";
+        s += "layout(location = " + std::to_string(location + 7) + ") in " + type + " " + name + "1;\n";
+    };
+    input(0, "vec4", "aPos");
+    input(1, "vec4", "aColor");
+    if (layout.Normal) input(2, "vec3", "aNormal");
     for (int u = 0; u < kFglUnits; ++u)
-        if (layout.Tex[u])
-            s += "layout(location = " + std::to_string(3 + u) + ") in vec4 " + Unit("aTex", u) +
-                 ";\nuniform mat4 " + Unit("uTexMatrix", u) + ";\nuniform vec4 " + Unit("uObjPlane", u) +
+        if (layout.Tex[u]) {
+            input(3 + u, "vec4", Unit("aTex", u));
+            s += "uniform mat4 " + Unit("uTexMatrix", u) + ";\nuniform vec4 " + Unit("uObjPlane", u) +
                  "[2];\nuniform vec4 " + Unit("uEyePlane", u) + "[2];\nout vec4 " + Unit("vTex", u) + ";\n";
-    if (layout.Line)
-        s += "layout(location = 7) in vec4 aOther;\nlayout(location = 8) in vec2 aCorner;\nout vec3 vLine;\n";
+        }
+    if (layout.Line) s += "layout(location = 14) in vec2 aCorner;\nout vec3 vLine;\n";
     if (a.Lighting) s += "uniform vec4 uMatAmbient, uMatDiffuse, uMatEmission;\n";
     s += "uniform mat4 uModelView, uProjection;\nuniform mat3 uNormalMatrix;\nuniform vec4 uViewport;\n"
          "uniform float uLineWidth, uPointSize;\nout vec4 vColor;\nout float vFog;\n"
-         "void main() {\n    vec4 eye = uModelView * aPos;\n";
+         "void main() {\n";
+    if (layout.Line) {
+        // This corner's end, and the other end's position.
+        auto pick = [&](const char* type, const std::string& name) {
+            s += std::string("    ") + type + " " + name + " = aCorner.y < 0.5 ? " + name + "0 : " + name +
+                 "1;\n";
+        };
+        pick("vec4", "aPos");
+        pick("vec4", "aColor");
+        if (layout.Normal) pick("vec3", "aNormal");
+        for (int u = 0; u < kFglUnits; ++u)
+            if (layout.Tex[u]) pick("vec4", Unit("aTex", u));
+        s += "    vec4 aOther = aCorner.y < 0.5 ? aPos1 : aPos0;\n";
+    }
+    s += "    vec4 eye = uModelView * aPos;\n";
     if (layout.Normal) s += "    vec3 normal = uNormalMatrix * aNormal;\n";
     if (a.Lighting) {
         // GL_LIGHT0 and the material at OpenGL's defaults; colour material replaces what its mode names.
@@ -470,22 +494,31 @@ void SetAttributes(const TFglLayout& layout) {
         offset += static_cast<size_t>(size) * 4;
         wanted |= 1u << location;
     };
-    attribute(0, 4);
-    attribute(1, 4);
-    if (layout.Normal) attribute(2, 3);
-    for (int u = 0; u < kFglUnits; ++u)
-        if (layout.Tex[u]) attribute(static_cast<GLuint>(3 + u), 4);
+    for (GLuint end = 0; end < (layout.Line ? 2u : 1u); ++end) {
+        attribute(0 + 7 * end, 4);
+        attribute(1 + 7 * end, 4);
+        if (layout.Normal) attribute(2 + 7 * end, 3);
+        for (int u = 0; u < kFglUnits; ++u)
+            if (layout.Tex[u]) attribute(static_cast<GLuint>(3 + u) + 7 * end, 4);
+    }
+    const unsigned instanced = layout.Line ? wanted : 0u;
     if (layout.Line) {
-        attribute(7, 4);
-        attribute(8, 2);
+        Fgl.Es.BindBuffer(GL_ARRAY_BUFFER, Fgl.CornerBuffer);
+        Fgl.Es.VertexAttribPointer(14, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        Fgl.Es.BindBuffer(GL_ARRAY_BUFFER, Fgl.VertexBuffer);
+        wanted |= 1u << 14;
     }
     unsigned& enabled = Fgl.Cache.EnabledAttributes;
-    for (GLuint location = 0; location < 9; ++location) {
+    unsigned& divided = Fgl.Cache.InstancedAttributes;
+    for (GLuint location = 0; location < 15; ++location) {
         const unsigned bit = 1u << location;
         if ((wanted & bit) && !(enabled & bit)) Fgl.Es.EnableVertexAttribArray(location);
         if (!(wanted & bit) && (enabled & bit)) Fgl.Es.DisableVertexAttribArray(location);
+        if ((instanced & bit) != (divided & bit))
+            Fgl.Es.VertexAttribDivisor(location, (instanced & bit) ? 1 : 0);
     }
     enabled = wanted;
+    divided = instanced;
 }
 
 } // namespace
@@ -527,10 +560,14 @@ void FglFlush() {
         Fgl.Es.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.Data.size() * sizeof(float)),
                           batch.Data.data(), GL_STREAM_DRAW);
         SetAttributes(layout);
-        const GLenum mode = batch.Class == fpcLines    ? GL_LINES
-                            : batch.Class == fpcPoints ? GL_POINTS
-                                                       : GL_TRIANGLES;
-        Fgl.Es.DrawArrays(mode, 0, batch.Vertices);
+        if (batch.Class == fpcWideLines) {
+            Fgl.Es.DrawArraysInstanced(GL_TRIANGLES, 0, 6, batch.Vertices);
+        } else {
+            const GLenum mode = batch.Class == fpcLines    ? GL_LINES
+                                : batch.Class == fpcPoints ? GL_POINTS
+                                                           : GL_TRIANGLES;
+            Fgl.Es.DrawArrays(mode, 0, batch.Vertices);
+        }
         Fgl.EsTouched = true;
     }
     batch.Data.clear();

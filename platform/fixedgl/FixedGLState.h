@@ -186,19 +186,20 @@ struct TFglProgram {
 };
 
 // What a batch streams per vertex, in this order: position 4, colour 4, normal 3, each drawn unit's
-// coordinates 4, and for expanded lines the other end's position 4 and the corner (side, end) 2.
+// coordinates 4. Expanded lines stream that once for each end per segment (one instance per segment),
+// and the six corners of a segment's quad come from a small buffer of their own.
 struct TFglLayout {
     bool Normal = false;
     bool Tex[kFglUnits] = {false, false, false, false};
     bool Line = false;
-    int Floats = 8;
+    int Floats = 8; // per vertex, or per segment for expanded lines
 };
 TFglLayout FglLayoutFor(TFglPrimClass primClass);
 
 struct TFglBatch {
     TFglPrimClass Class = fpcNone;
     std::vector<float> Data;
-    int Vertices = 0;
+    int Vertices = 0; // or segments, for expanded lines
 };
 
 // ES state last set, to leave out calls that change nothing.
@@ -214,7 +215,7 @@ struct TFglEsCache {
     GLuint Program = 0;
     GLuint Textures[kFglUnits] = {0, 0, 0, 0};
     int EsActiveUnit = -1;
-    unsigned EnabledAttributes = 0;
+    unsigned EnabledAttributes = 0, InstancedAttributes = 0;
 };
 
 struct TFixedGLState {
@@ -249,7 +250,7 @@ struct TFixedGLState {
 
     // ES objects
     std::unordered_map<std::string, TFglProgram> Programs;
-    GLuint VertexArray = 0, VertexBuffer = 0;
+    GLuint VertexArray = 0, VertexBuffer = 0, CornerBuffer = 0;
     TFglEsCache Cache;
     std::vector<uint8_t> Scratch;
 
