@@ -122,6 +122,11 @@ void FglUncovered(const char* call, const char* what, long value) {
     Log("fixedgl", "%s: %s 0x%lX is not covered by the layer; ignored", call, what, value);
 }
 
+void FglApproximated(const char* call, const char* how) {
+    if (!Fgl.Reported.insert(std::string(call) + ":" + how).second) return;
+    Log("fixedgl", "%s: %s", call, how);
+}
+
 void FglSetError(GLenum error) {
     if (Fgl.Error == GL_NO_ERROR) Fgl.Error = error;
 }

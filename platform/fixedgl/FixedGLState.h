@@ -263,6 +263,8 @@ extern TFixedGLState Fgl;
 // [SECTION] Shared helpers of the layer's files
 // One log line the first time this call and value meet the layer uncovered.
 void FglUncovered(const char* call, const char* what, long value);
+// One log line the first time the layer draws something close to, but not as, OpenGL would.
+void FglApproximated(const char* call, const char* how);
 void FglSetError(GLenum error);
 // With colour material on, the material components its mode names take the current colour.
 void FglTrackMaterial();

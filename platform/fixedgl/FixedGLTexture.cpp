@@ -163,7 +163,8 @@ void fgl_glTexParameteri(GLenum target, GLenum pname, GLint param) {
     case GL_TEXTURE_WRAP_S:
     case GL_TEXTURE_WRAP_T:
         if (param == GL_CLAMP) {
-            FglUncovered("glTexParameteri", "GL_CLAMP drawn as GL_CLAMP_TO_EDGE, wrap", param);
+            FglApproximated("glTexParameteri",
+                            "GL_CLAMP is drawn as GL_CLAMP_TO_EDGE: the border colour does not show");
             value = GL_CLAMP_TO_EDGE;
         } else if (param != GL_REPEAT && param != GL_CLAMP_TO_EDGE) {
             FglUncovered("glTexParameteri", "wrap", param);

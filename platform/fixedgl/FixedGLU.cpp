@@ -193,8 +193,9 @@ GLint fgl_gluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width, 
         for (size_t i = 0; i < wide.size(); ++i)
             level[i] = static_cast<uint8_t>(wide[i] >> 8);
     } else {
-        FglUncovered("gluBuild2DMipmaps", "side not a power of two, scaled by gluScaleImage's filter, width",
-                     width);
+        FglApproximated("gluBuild2DMipmaps",
+                        "a side that is not a power of two is scaled by gluScaleImage's filter, "
+                        "not libGLU's own for mipmaps");
         std::vector<uint16_t> in, out;
         Widen(Fgl.C.Unpack, width, height, components, data, in);
         ScaleInternal(components, width, height, in, w, h, out);
