@@ -122,6 +122,13 @@ void FglUncovered(const char* call, const char* what, long value) {
     Log("fixedgl", "%s: %s 0x%lX is not covered by the layer; ignored", call, what, value);
 }
 
+bool FglReady(const char* call) {
+    if (Fgl.Started) return true;
+    if (Fgl.Reported.insert(std::string(call) + ":not started").second)
+        Log("fixedgl", "%s called before FixedGLInit (or after FixedGLShutdown); ignored", call);
+    return false;
+}
+
 void FglApproximated(const char* call, const char* how) {
     if (!Fgl.Reported.insert(std::string(call) + ":" + how).second) return;
     Log("fixedgl", "%s: %s", call, how);
@@ -592,6 +599,7 @@ void fgl_glClearDepth(GLclampd depth) {
 }
 
 void fgl_glClear(GLbitfield mask) {
+    if (!FglReady("glClear")) return;
     if (mask & ~GLbitfield(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT |
                            GL_ACCUM_BUFFER_BIT)) {
         FglSetError(GL_INVALID_VALUE);
@@ -605,11 +613,13 @@ void fgl_glClear(GLbitfield mask) {
 }
 
 void fgl_glFinish(void) {
+    if (!FglReady("glFinish")) return;
     FglFlush();
     Fgl.Es.Finish();
 }
 
 void fgl_glFlush(void) {
+    if (!FglReady("glFlush")) return;
     FglFlush();
     Fgl.Es.Flush();
 }
@@ -632,7 +642,7 @@ void fgl_glGetIntegerv(GLenum pname, GLint* params) {
         params[0] = kFglUnits;
         return;
     case GL_MAX_TEXTURE_SIZE:
-        Fgl.Es.GetIntegerv(GL_MAX_TEXTURE_SIZE, params);
+        if (FglReady("glGetIntegerv")) Fgl.Es.GetIntegerv(GL_MAX_TEXTURE_SIZE, params);
         return;
     case GL_MATRIX_MODE:
         params[0] = static_cast<GLint>(a.MatrixMode);

@@ -541,7 +541,7 @@ void FglShutdownPrograms() {
 
 void FglFlush() {
     TFglBatch& batch = Fgl.Pending;
-    if (!batch.Vertices || !Fgl.Started) {
+    if (!batch.Vertices || !FglReady("a draw")) {
         batch.Data.clear();
         batch.Vertices = 0;
         return;

@@ -263,6 +263,8 @@ extern TFixedGLState Fgl;
 // [SECTION] Shared helpers of the layer's files
 // One log line the first time this call and value meet the layer uncovered.
 void FglUncovered(const char* call, const char* what, long value);
+// False, with one log line, when ES is not there yet (before FixedGLInit or after FixedGLShutdown).
+bool FglReady(const char* call);
 // One log line the first time the layer draws something close to, but not as, OpenGL would.
 void FglApproximated(const char* call, const char* how);
 void FglSetError(GLenum error);

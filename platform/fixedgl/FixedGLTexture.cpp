@@ -151,6 +151,7 @@ void fgl_glBindTexture(GLenum target, GLuint texture) {
 }
 
 void fgl_glTexParameteri(GLenum target, GLenum pname, GLint param) {
+    if (!FglReady("glTexParameteri")) return;
     if (target != GL_TEXTURE_2D) {
         FglUncovered("glTexParameteri", "target", target);
         return;
@@ -199,6 +200,7 @@ void FglUploadLevel(GLint level, GLenum baseFormat, int width, int height, const
 
 void fgl_glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
                       GLint border, GLenum format, GLenum type, const GLvoid* pixels) {
+    if (!FglReady("glTexImage2D")) return;
     if (target != GL_TEXTURE_2D) {
         FglUncovered("glTexImage2D", "target", target);
         return;
@@ -225,6 +227,7 @@ void fgl_glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei 
 
 void fgl_glCopyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y,
                              GLsizei width, GLsizei height) {
+    if (!FglReady("glCopyTexSubImage2D")) return;
     if (target != GL_TEXTURE_2D) {
         FglUncovered("glCopyTexSubImage2D", "target", target);
         return;
@@ -465,6 +468,7 @@ void fgl_glReadBuffer(GLenum mode) {
 
 void fgl_glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
                       GLvoid* pixels) {
+    if (!FglReady("glReadPixels")) return;
     const int components = format == GL_RGBA || format == GL_BGRA ? 4 : format == GL_RGB ? 3 : 0;
     if (!components || type != GL_UNSIGNED_BYTE) {
         FglUncovered("glReadPixels", components ? "type" : "format", components ? type : format);

@@ -165,6 +165,7 @@ GLint fgl_gluScaleImage(GLenum format, GLsizei wIn, GLsizei hIn, GLenum typeIn, 
 
 GLint fgl_gluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width, GLsizei height, GLenum format,
                             GLenum type, const void* data) {
+    if (!FglReady("gluBuild2DMipmaps")) return GLU_INVALID_OPERATION;
     if (target != GL_TEXTURE_2D) {
         FglUncovered("gluBuild2DMipmaps", "target", target);
         return GLU_INVALID_ENUM;

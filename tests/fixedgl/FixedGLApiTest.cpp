@@ -37,6 +37,24 @@ TEST(FixedGLNames, EveryMappedNameResolvesToItsImplementation) {
         EXPECT_EQ(FixedGLGetProcAddress(uncovered), nullptr) << uncovered;
 }
 
+TEST(FixedGLNames, CallsBeforeTheLayerStartsAreSaidAndIgnored) {
+    ::testing::internal::CaptureStderr();
+    fgl_glClear(GL_COLOR_BUFFER_BIT);
+    fgl_glBegin(GL_TRIANGLES);
+    fgl_glVertex2f(0, 0);
+    fgl_glVertex2f(1, 0);
+    fgl_glVertex2f(0, 1);
+    fgl_glEnd();
+    fgl_glFinish();
+    unsigned char pixel[4] = {1, 2, 3, 4};
+    fgl_glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("glClear called before FixedGLInit"), std::string::npos) << log;
+    EXPECT_NE(log.find("glReadPixels called before FixedGLInit"), std::string::npos) << log;
+    EXPECT_EQ(pixel[0], 1);
+    EXPECT_EQ(fgl_glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 //----------------------------------------------------------------------------------------------------------
 // [SECTION] GLU against libGLU
 
