@@ -20,7 +20,10 @@
    gl(Enable|Disable|IsEnabled)  GL_ALPHA_TEST, GL_BLEND, GL_COLOR_MATERIAL, GL_CULL_FACE, GL_DEPTH_TEST,
                                  GL_DITHER, GL_FOG, GL_LIGHTING, GL_LIGHT0, GL_LINE_SMOOTH, GL_POINT_SMOOTH,
                                  GL_SCISSOR_TEST, GL_STENCIL_TEST (off only), GL_TEXTURE_2D,
-                                 GL_TEXTURE_GEN_S/T/R/Q (R and Q off only), GL_RASTERIZER_DISCARD
+                                 GL_TEXTURE_GEN_S/T/R/Q (R and Q off only), GL_RASTERIZER_DISCARD;
+                                 glDisable also takes, as the no-op it is here, GL_TEXTURE_1D,
+                                 GL_NORMALIZE, GL_LIGHT1 to GL_LIGHT7, GL_LINE_STIPPLE, GL_POLYGON_STIPPLE,
+                                 GL_POLYGON_SMOOTH, GL_POLYGON_OFFSET_FILL, GL_COLOR_LOGIC_OP, GL_AUTO_NORMAL
    glPushAttrib                  the groups of GL_ALL_ATTRIB_BITS: current, point, line, polygon, pixel mode,
                                  lighting, fog, depth buffer, stencil buffer, viewport, transform, enable,
                                  colour buffer, hint, texture, scissor (stipple, accum, eval, list hold
