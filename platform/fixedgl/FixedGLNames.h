@@ -57,7 +57,8 @@
                                  GL_TEXTURE_WRAP_S/T (GL_REPEAT, GL_CLAMP_TO_EDGE; GL_CLAMP is drawn as
                                  GL_CLAMP_TO_EDGE, said once: the border colour does not show)
    glTexImage2D                  GL_TEXTURE_2D; GL_ALPHA, GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_RGB, GL_RGBA
-                                 (or 1 to 4 components) x GL_UNSIGNED_BYTE; border 0
+                                 (or 1 to 4 components, or their 8-bit sized names) x GL_UNSIGNED_BYTE;
+                                 border 0
    glCopyTexSubImage2D           GL_TEXTURE_2D
    glTexEnvi                     GL_TEXTURE_ENV_MODE: GL_REPLACE, GL_MODULATE, GL_DECAL, GL_BLEND, GL_ADD,
                                  GL_COMBINE_EXT, GL_COMBINE4_NV; GL_COMBINE_RGB_EXT/_ALPHA_EXT: GL_REPLACE,

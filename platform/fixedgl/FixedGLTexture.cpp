@@ -30,17 +30,22 @@ GLenum FglBaseFormat(GLint internalFormat) {
     switch (internalFormat) {
     case 1:
     case GL_LUMINANCE:
+    case GL_LUMINANCE8:
         return GL_LUMINANCE;
     case 2:
     case GL_LUMINANCE_ALPHA:
+    case GL_LUMINANCE8_ALPHA8:
         return GL_LUMINANCE_ALPHA;
     case 3:
     case GL_RGB:
+    case GL_RGB8:
         return GL_RGB;
     case 4:
     case GL_RGBA:
+    case GL_RGBA8:
         return GL_RGBA;
     case GL_ALPHA:
+    case GL_ALPHA8:
         return GL_ALPHA;
     default:
         return 0;

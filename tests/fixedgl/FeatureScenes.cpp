@@ -758,7 +758,15 @@ void CopyTexture() {
     glColor3f(0.0f, 0.0f, 1.0f);
     glVertex2f(-1.0f, 0.2f);
     glEnd();
-    MakeTexture(GL_RGB, false);
+    // A sized internal format, as the edit overlay's copy of the frame has.
+    const std::vector<unsigned char> picture = Picture(3);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 64, 64, 0, GL_RGB, GL_UNSIGNED_BYTE, picture.data());
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 8, 8, 0, 0, 48, 48);
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
