@@ -32,6 +32,11 @@ std::vector<TPlatformPixelFormat> EnumeratePixelFormats();
 bool SetWindowPixelFormat(TPlatformWindow& window, const TPlatformPixelFormat& format);
 // A context for the window's surface; nullptr on failure.
 TGLContextHandle CreateGLContext(TPlatformWindow& window);
+// An OpenGL ES 3.0 context for the window; the window is made anew for it, as for a pixel format. nullptr
+// when the platform offers none.
+TGLContextHandle CreateESContext(TPlatformWindow& window);
+// An entry point of the current context (OpenGL or OpenGL ES) by name; nullptr when there is none.
+void* GetGLProcAddress(const char* name);
 // Makes the context current on the window; both null releases the current context.
 bool MakeGLCurrent(TPlatformWindow* window, TGLContextHandle context);
 void DeleteGLContext(TGLContextHandle context);
