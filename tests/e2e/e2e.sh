@@ -106,6 +106,17 @@ await_line() {
   echo $(( ($(date +%s%N) - start) / 1000000 ))
 }
 
+# Waits for the program's error box and closes it as a user would (Return).
+close_box() {
+  for _ in $(seq 100); do
+    box=$(xwininfo -root -tree 2>/dev/null | awk '$2 == "\"vellum\":" {print $1; exit}')
+    [ -n "$box" ] && { xdotool windowfocus --sync "$box" key Return; return 0; }
+    kill -0 $pid 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
 case $scenario in
 escape)
   # Xvfb offers only its screen's mode, so the demo's 800 x 600 is added for the run. A mode a client creates
@@ -325,6 +336,17 @@ edit-fault)
   xdotool key Escape
   wait_exit 3
   [ "$code" -eq 0 ] || { cat err.txt >&2; fail "exit code $code"; }
+  ;;
+fifo-script)
+  # Opening a FIFO for reading waits for a writer: the program would hang unseen, Escape unheard.
+  rm sync.nsk
+  mkfifo sync.nsk
+  "$run_dir/vellum_2" >out.txt 2>err.txt &
+  pid=$!
+  close_box || { cat err.txt >&2; fail "no error box"; }
+  wait_exit 5
+  [ "$code" -eq 1 ] || { cat err.txt >&2; fail "exit code $code with a FIFO for sync.nsk"; }
+  grep -q "Cannot open file sync.nsk: not a regular file" err.txt || { cat err.txt >&2; fail "the reason is not named"; }
   ;;
 *) fail "unknown scenario" ;;
 esac
