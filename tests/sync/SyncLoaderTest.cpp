@@ -161,6 +161,12 @@ const std::vector<TLoadCase>& LoadCases() {
          OnePart("{\"name\":\"\",\"start\":0,\"stop\":0,\"channels\":[]}")},
         {"open blocks run to the end of the file and are kept", "*CHANNELS { *CHANNEL { *DOT { *FRAME 5",
          OneDot("{\"time\":5,\"values\":[]}")},
+        // The lint reads the word ahead to name it; what is loaded must stay the same.
+        {"a number running into a word is the number, then the word",
+         Dot("*QUANTITY 1 *VALUE 1e3 5 *FRAME 0x10 *FRAME 7*QUANTITY 2"),
+         OneDot("{\"time\":7,\"values\":[1,0]}")},
+        {"a name running into a word is no name", Part("*NAME 3D *START 12abc *STOP 12:30"),
+         OnePart("{\"name\":\"\",\"start\":12,\"stop\":12,\"channels\":[]}")},
         {"huge counts are limited",
          Dot("*QUANTITY 99999999999 *QUANTITY 1 *VALUE 1 1" + std::string(60, '0')),
          OneDot("{\"time\":0,\"values\":[1e999]}")},

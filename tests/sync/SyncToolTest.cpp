@@ -249,6 +249,37 @@ TEST(LintSyncScript, ReportsWhatEndsOrChangesTheDemo) {
         {"braces left open at top level are only a warning",
          WithPart(GoodPart("Back1")) + "{\n",
          {"9 W 1 \"{\" at top level never closed"}},
+        // The show's time runs from 0 to the end mark, and a part runs only strictly inside its window.
+        {"window closing before the show starts",
+         WithPart("*NAME white *START -500 *STOP 0"),
+         {"7 W part \"white\" window -500..0 closes before the show starts at 0; it never opens"}},
+        {"window opening after the show ends",
+         WithPart("*NAME white *START 12361.35 *STOP 13000"),
+         {"7 W part \"white\" window 12361.35..13000 opens after the show ends at 12361.35; it never opens"}},
+        {"windows reaching into the show open",
+         WithPart("*NAME white *START -500 *STOP 0.5") +
+             WithPart("*NAME white *START 12361.34 *STOP 13000").substr(Channel.size()),
+         {}},
+        {"channel outside, window before the show",
+         WithPart("*NAME white *START -9 *STOP -1 *CHANNELS { *QUANTITY 1 *CHANNEL 1 2 }"),
+         {"7 W part \"white\" window -9..-1 closes before the show starts",
+          "7 W part \"white\" listens to channel 2, outside 1..1; harmless while the part never runs"}},
+        // A number ends at the first character that is no digit or point; a word may follow directly.
+        {"numbers running into words",
+         WithGoodParts("*CHANNELS { *CHANNEL {\n*DOT { *FRAME 1e3 *QUANTITY 1 *VALUE 1 0x100 } } }"),
+         {"2 W *FRAME reads the number 1 and then \"e3\" as a word of its own (a number is digits with an "
+          "optional point: no exponents, no hexadecimal)",
+          "2 W *VALUE reads the number 0 and then \"x100\" as a word of its own"}},
+        {"a time written with a colon",
+         WithPart("*NAME white *START 0 *STOP 12:30"),
+         {"7 W *STOP reads the number 12 and then \":30\" as a word of its own"}},
+        {"a name starting with a digit",
+         WithPart("*NAME 3D *START 0 *STOP 9"),
+         {"7 E *NAME is not followed by a word or quoted string on its line; the name is empty",
+          "7 W *NAME reads the number 3 and then \"D\" as a word of its own", "7 E part has no name"}},
+        {"a keyword right after a number reads as written",
+         WithPart("*NAME white *START 0*STOP 9*CHANNELS { *QUANTITY 1*CHANNEL 1 1 }"),
+         {}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> found = Lint(c.Script);
