@@ -15,6 +15,37 @@
 #include <unistd.h>
 #include <utility>
 
+// Runs `read`; true when it came back within `limit` without anyone writing to the FIFO at `path`.
+inline bool ReturnsWithoutWaitingOn(const std::string& path, const std::function<void()>& read,
+                                    std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::atomic<bool> released{false};
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (done.wait_for(lock, limit, [&] { return finished; })) return;
+        lock.unlock();
+        // Open and close the writing end until the reader has gone past its open.
+        released = true;
+        while (true) {
+            const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::lock_guard<std::mutex> again(mutex);
+            if (finished) return;
+        }
+    });
+    read();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        finished = true;
+    }
+    done.notify_all();
+    watchdog.join();
+    return !released;
+}
+
 class TFifoFile {
 public:
     explicit TFifoFile(std::string path) : Path(std::move(path)) {
@@ -28,35 +59,8 @@ public:
     bool IsMade() const { return Made; }
     const std::string& GetPath() const { return Path; }
 
-    // Runs `read`; true when it came back within `limit` without anyone writing to the FIFO.
-    bool ReturnsWithoutWaiting(const std::function<void()>& read,
-                               std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-        std::atomic<bool> released{false};
-        std::thread watchdog([&] {
-            std::unique_lock<std::mutex> lock(mutex);
-            if (done.wait_for(lock, limit, [&] { return finished; })) return;
-            lock.unlock();
-            // Open and close the writing end until the reader has gone past its open.
-            released = true;
-            while (true) {
-                const int fd = open(Path.c_str(), O_WRONLY | O_NONBLOCK);
-                if (fd >= 0) close(fd);
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                std::lock_guard<std::mutex> again(mutex);
-                if (finished) return;
-            }
-        });
-        read();
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            finished = true;
-        }
-        done.notify_all();
-        watchdog.join();
-        return !released;
+    bool ReturnsWithoutWaiting(const std::function<void()>& read) {
+        return ReturnsWithoutWaitingOn(Path, read);
     }
 
 private:
