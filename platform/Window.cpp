@@ -1,6 +1,6 @@
 // Windows over SDL, the message pump and the termination request.
-#include "platform/WindowImpl.h"
 #include "platform/Log.h"
+#include "platform/WindowImpl.h"
 
 #include <algorithm>
 #include <atomic>
@@ -93,11 +93,12 @@ bool TPlatformWindow::Impl::Create() {
                    (Visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
     SDL_Window* created = SDL_CreateWindow(Caption.c_str(), Left, Top, Width, Height, flags);
     if (!created) {
-        Log("window", "cannot create window: %s", SDL_GetError());
+        Error = std::string("cannot create window: ") + SDL_GetError();
         return false;
     }
     Destroy();
     Window = created;
+    Error.clear();
     return true;
 }
 
@@ -112,9 +113,12 @@ TPlatformWindow::TPlatformWindow(const std::string& caption, int width, int heig
     Self->Height = height;
     if (Application::InitializeVideo()) {
         Self->Create();
-    } else if (!App.NoDisplayReported) {
-        App.NoDisplayReported = true;
-        Log("window", "%s", App.VideoError.c_str());
+    } else {
+        Self->Error = "cannot create window: " + App.VideoError;
+        if (!App.NoDisplayReported) {
+            App.NoDisplayReported = true;
+            Log("window", "%s", App.VideoError.c_str());
+        }
     }
     App.AllWindows.push_back(this);
 }
@@ -123,6 +127,10 @@ TPlatformWindow::~TPlatformWindow() {
     App.AllWindows.erase(std::remove(App.AllWindows.begin(), App.AllWindows.end(), this),
                          App.AllWindows.end());
     Self->Destroy();
+}
+
+const std::string& TPlatformWindow::GetError() const {
+    return Self->Error;
 }
 
 void TPlatformWindow::Show() {

@@ -38,6 +38,10 @@ public:
     // when created.
     void SetBordered(bool bordered);
 
+    // Why the window, its surface or its rendering context could not be made ("cannot create window: GLX is
+    // not supported"); empty when nothing failed. Nothing is logged: the window's user reports it.
+    const std::string& GetError() const;
+
     // Called from PumpMessages for every key press, with the virtual-key code.
     std::function<void(int key)> OnKeyDown;
 

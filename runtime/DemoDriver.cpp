@@ -38,6 +38,8 @@ int ExitStatus(int status) {
 std::unique_ptr<TsgOpengl> CreateDemoDevice(TPlatformWindow& window) {
     auto device = std::make_unique<TsgOpengl>();
     device->Initialize(window, kDemoPixelFormatKeys);
+    // Every later GL and GLU call would go nowhere, or crash: the run ends here, saying why.
+    if (!device->HasContext()) throw EDemoError(device->GetContextError());
     device->Activate();
     return device;
 }

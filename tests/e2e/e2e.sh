@@ -348,6 +348,16 @@ fifo-script)
   [ "$code" -eq 1 ] || { cat err.txt >&2; fail "exit code $code with a FIFO for sync.nsk"; }
   grep -q "Cannot open file sync.nsk: not a regular file" err.txt || { cat err.txt >&2; fail "the reason is not named"; }
   ;;
+no-window)
+  # Run on a display the demo cannot draw on (no GLX, or an 8-bit screen): the window or its context cannot
+  # be made, and start-up ends there with the reason, in the error box too.
+  "$run_dir/vellum_2" >out.txt 2>err.txt &
+  pid=$!
+  close_box || { cat err.txt >&2; fail "no error box"; }
+  wait_exit 5
+  [ "$code" -eq 1 ] || { cat err.txt >&2; fail "exit code $code"; }
+  grep -q "^vellum: cannot create window: " err.txt || { cat err.txt >&2; fail "the reason is not given"; }
+  ;;
 *) fail "unknown scenario" ;;
 esac
 echo "e2e $scenario: ok"
