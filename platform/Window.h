@@ -66,9 +66,10 @@ void UseOffscreenVideo();
 void ProcessMessages();
 void Terminate();
 bool Terminated();
-// SIGINT and SIGTERM request termination instead of killing the process.
+// SIGINT, SIGTERM and SIGHUP request termination instead of killing the process; SIGPIPE is ignored, so that
+// a stderr whose reader has gone only loses the lines written to it.
 void InstallSignalHandlers();
-// The first SIGINT or SIGTERM that requested termination; 0 when none has.
+// The first SIGINT, SIGTERM or SIGHUP that requested termination; 0 when none has.
 int TerminationSignal();
 // Hides or shows the mouse cursor over the demo's windows.
 void ShowCursor(bool visible);

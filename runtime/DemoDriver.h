@@ -41,7 +41,7 @@ public:
 
     // The whole run. Returns the process exit code: 0 after Escape, 1 after a program-ending error
     // (reported on stderr and in a message box, with the shut-down done), 128 + the signal number when
-    // SIGINT or SIGTERM ended it (130, 143), also while a message box was up.
+    // SIGINT, SIGTERM or SIGHUP ended it (130, 143, 129), also while a message box was up.
     int Run();
 
 private:
