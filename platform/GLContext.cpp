@@ -2,7 +2,6 @@
 // so setting a format re-creates the (still hidden) window with matching attributes.
 #include "platform/GLContext.h"
 
-#include "platform/Log.h"
 #include "platform/WindowImpl.h"
 
 #include <epoxy/gl.h>
@@ -35,7 +34,7 @@ TGLContextHandle CreateGLContext(TPlatformWindow& window) {
     TPlatformWindow::Impl& impl = window.GetImpl();
     if (!impl.Window) return nullptr;
     SDL_GLContext context = SDL_GL_CreateContext(impl.Window);
-    if (!context) Log("gl", "cannot create a rendering context: %s", SDL_GetError());
+    if (!context) impl.Error = std::string("cannot create a rendering context: ") + SDL_GetError();
     return context;
 }
 

@@ -28,9 +28,10 @@ extern const char* const kGluLibrary;
 // otherwise), using a hidden probe surface that is gone again on return.
 std::vector<TPlatformPixelFormat> EnumeratePixelFormats();
 
-// Gives the window the surface of this format. False when the windowing system refuses it.
+// Gives the window the surface of this format. False when the windowing system refuses it (the window's
+// GetError says why).
 bool SetWindowPixelFormat(TPlatformWindow& window, const TPlatformPixelFormat& format);
-// A context for the window's surface; nullptr on failure.
+// A context for the window's surface; nullptr on failure (the window's GetError says why).
 TGLContextHandle CreateGLContext(TPlatformWindow& window);
 // An OpenGL ES 3.0 context for the window; the window is made anew for it, as for a pixel format. nullptr
 // when the platform offers none.
