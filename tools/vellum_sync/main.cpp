@@ -96,8 +96,9 @@ int Timeline(const TTimelineArguments& arguments) {
         Log("vellum_sync", "cannot create %s: %s", folder.c_str(), error.message().c_str());
         return 1;
     }
-    if (!WritePng(arguments.Out, image.GetWidth(), image.GetHeight(), image.GetPixels())) {
-        Log("vellum_sync", "cannot write %s", arguments.Out.c_str());
+    std::string problem;
+    if (!WritePng(arguments.Out, image.GetWidth(), image.GetHeight(), image.GetPixels(), problem)) {
+        Log("vellum_sync", "cannot write %s: %s", arguments.Out.c_str(), problem.c_str());
         return 1;
     }
     return 0;
