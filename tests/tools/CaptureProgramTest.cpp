@@ -60,6 +60,12 @@ std::string StreamFrames(const std::string& video) {
                       " -of csv=p=0 " + video);
 }
 
+// A background that fades in over 25 seconds, alone: each time has a picture of its own, and playing
+// through to a time is quick.
+const char* const kFadeScript = "*CHANNELS { *CHANNEL { *DOT { *FRAME 10 *QUANTITY 1 *VALUE 1 2500 } } }\n"
+                                "*PARTS { *PART { *NAME Back1 *START 0 *STOP 20000 *CHANNELS { *QUANTITY 1 "
+                                "*CHANNEL 1 1 } } }\n";
+
 // A fresh folder for the outputs, and the demo directory the capture runs in (the run directory, or a copy
 // of it with a script of the test's own).
 class CaptureProgram : public ::testing::Test {
@@ -192,6 +198,7 @@ TEST_F(CaptureProgram, AMissingOrKilledFfmpegIsNamedAndTheOldVideoKept) {
 
 TEST_F(CaptureProgram, AFullDiskLeavesNoCutOffFileAndKeepsTheGoodOne) {
     // A file size limit of 20 KB stands in for the full disk, for the capture and ffmpeg alike.
+    UseScript(kFadeScript);
     const std::string full = "ulimit -f 40; trap '' XFSZ; MESA_SHADER_CACHE_DISABLE=true exec";
     fs::create_directory(Out + "/frames");
     const struct {
@@ -218,6 +225,7 @@ TEST_F(CaptureProgram, AFullDiskLeavesNoCutOffFileAndKeepsTheGoodOne) {
 
 TEST_F(CaptureProgram, TwoCapturesIntoTheSamePlaceAtOnceLeaveWholePictures) {
     // Different pictures under the same names, written at the same moments.
+    UseScript(kFadeScript);
     const std::string times[2] = {"--time 900 --time 1500 --time 2100 --time 2400",
                                   "--time 950 --time 1550 --time 2150 --time 2450"};
     std::thread other([&] { EXPECT_EQ(Capture(times[1] + " --out " + Out + "/shared").ExitCode, 0); });

@@ -115,9 +115,12 @@ void TVideoEncoder::WriteSound() {
         const size_t count = std::min(kSoundChunkSamples, Samples.size() - at);
         if (!Process.Write(kSoundInput, Samples.data() + at, count * sizeof(int16_t))) {
             SoundOk = false;
-            return;
+            break;
         }
     }
+    // Closed as soon as it is written: an ffmpeg that gives up half-way waits for the end of every input
+    // before it exits, and the frames' writer may be stuck until it does.
+    Process.CloseInput(kSoundInput);
 }
 
 uint8_t* TVideoEncoder::AcquireFrame() {
