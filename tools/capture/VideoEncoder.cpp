@@ -43,54 +43,15 @@ bool TVideoEncoder::Start(std::string& error) {
     char size[32], rate[32];
     std::snprintf(size, sizeof size, "%dx%d", kCaptureWidth, kCaptureHeight);
     std::snprintf(rate, sizeof rate, "%.6g", Fps);
-    // -nostdin: ffmpeg's keyboard commands would otherwise read the frames' pipe.
-    const std::vector<std::string> command = {"ffmpeg",
-                                              "-hide_banner",
-                                              "-nostdin",
-                                              "-loglevel",
-                                              "error",
-                                              "-y",
-                                              "-probesize",
-                                              "32",
-                                              "-f",
-                                              "rawvideo",
-                                              "-pix_fmt",
-                                              "rgb24",
-                                              "-s",
-                                              size,
-                                              "-framerate",
-                                              rate,
-                                              "-i",
-                                              "pipe:0",
-                                              "-probesize",
-                                              "32",
-                                              "-f",
-                                              "s16le",
-                                              "-ar",
-                                              "44100",
-                                              "-ac",
-                                              "2",
-                                              "-i",
-                                              TChildProcess::GetInputPath(kSoundInput),
-                                              "-map",
-                                              "0:v",
-                                              "-map",
-                                              "1:a",
-                                              "-c:v",
-                                              "libx264",
-                                              "-preset",
-                                              kPreset,
-                                              "-crf",
-                                              "18",
-                                              "-pix_fmt",
-                                              "yuv420p",
-                                              "-c:a",
-                                              "aac",
-                                              "-b:a",
-                                              "192k",
-                                              "-movflags",
-                                              "+faststart",
-                                              File.GetTemporaryName()};
+    // -nostdin: standard input carries the frames, not keyboard commands.
+    std::vector<std::string> command = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y"};
+    command.insert(command.end(), {"-probesize", "32", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size,
+                                   "-framerate", rate, "-i", "pipe:0"});
+    command.insert(command.end(), {"-probesize", "32", "-f", "s16le", "-ar", "44100", "-ac", "2", "-i",
+                                   TChildProcess::GetInputPath(kSoundInput)});
+    command.insert(command.end(), {"-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-preset", kPreset,
+                                   "-crf", "18", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k"});
+    command.insert(command.end(), {"-movflags", "+faststart", File.GetTemporaryName()});
     if (!Process.Start(command, 1)) {
         error = "ffmpeg " + Process.GetStartError();
         File.Discard();
@@ -138,8 +99,8 @@ bool TVideoEncoder::Finish(bool cutShort, std::string& error) {
     }
     if (cutShort) StopSound = true;
     const bool framesOk = Feed->Finish();
-    Process.CloseInput(
-        kVideoInput); // the end of the video, which ffmpeg may wait for before taking more sound
+    // The end of the video, which ffmpeg may wait for before taking more sound.
+    Process.CloseInput(kVideoInput);
     if (Sound.joinable()) Sound.join();
     Process.CloseInput(kSoundInput);
     const TChildExit exit = Process.Finish();
