@@ -8,6 +8,7 @@
 
 #include <GL/gl.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -104,7 +105,9 @@ void KeepPictures(const std::string& name, const TPicture& plain, const TPicture
                 rgb[row + static_cast<size_t>(2 * w + x) * 3 + c] =
                     static_cast<uint8_t>(delta > 255 ? 255 : delta);
             }
-    WritePng(std::string(directory) + "/" + name + ".png", w * 3, h, rgb);
+    std::string error;
+    if (!WritePng(std::string(directory) + "/" + name + ".png", w * 3, h, rgb, error))
+        std::fprintf(stderr, "fixedgl: picture %s not written: %s\n", name.c_str(), error.c_str());
 }
 
 bool WithinTolerance(const TPictureDifference& d) {
