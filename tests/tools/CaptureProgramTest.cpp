@@ -189,7 +189,9 @@ TEST_F(CaptureProgram, AMissingOrKilledFfmpegIsNamedAndTheOldVideoKept) {
             run.Errors.substr(run.Errors.size() - std::min(run.Errors.size(), c.Message.size()));
         EXPECT_EQ(tail, c.Message) << run.Errors;
         if (c.Alone) {
-            EXPECT_EQ(run.Errors, c.Message);
+            // A loaded machine may take long enough for the progress line to show; nothing else may.
+            static const std::regex progress("\rcapture: \\w+ \\d+/\\d+ \\(\\d+%\\)\n?");
+            EXPECT_EQ(std::regex_replace(run.Errors, progress, ""), c.Message);
         }
         EXPECT_TRUE(Slurp(Out + "/video.mp4") == "good");
         EXPECT_EQ(HiddenFiles(Out), std::vector<std::string>{});
