@@ -8,6 +8,19 @@
 #include <epoxy/gl.h>
 
 #include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The contexts made and not yet deleted, each with its name for CurrentGLContextId.
+struct TGLContextState {
+    std::vector<std::pair<SDL_GLContext, uint64_t>> Contexts;
+    uint64_t NextId = 1;
+};
+TGLContextState GLContexts;
+
+} // namespace
 
 bool SetWindowPixelFormat(TPlatformWindow& window, const TPlatformPixelFormat& format) {
     TPlatformWindow::Impl& impl = window.GetImpl();
@@ -35,7 +48,11 @@ TGLContextHandle CreateGLContext(TPlatformWindow& window) {
     TPlatformWindow::Impl& impl = window.GetImpl();
     if (!impl.Window) return nullptr;
     SDL_GLContext context = SDL_GL_CreateContext(impl.Window);
-    if (!context) Log("gl", "cannot create a rendering context: %s", SDL_GetError());
+    if (!context) {
+        Log("gl", "cannot create a rendering context: %s", SDL_GetError());
+        return nullptr;
+    }
+    GLContexts.Contexts.emplace_back(context, GLContexts.NextId++);
     return context;
 }
 
@@ -45,7 +62,24 @@ bool MakeGLCurrent(TPlatformWindow* window, TGLContextHandle context) {
 }
 
 void DeleteGLContext(TGLContextHandle context) {
-    if (context) SDL_GL_DeleteContext(context);
+    if (!context) return;
+    std::vector<std::pair<SDL_GLContext, uint64_t>>& made = GLContexts.Contexts;
+    for (size_t i = 0; i < made.size(); ++i) {
+        if (made[i].first == context) {
+            made.erase(made.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
+    SDL_GL_DeleteContext(context);
+}
+
+uint64_t CurrentGLContextId() {
+    const SDL_GLContext current = SDL_GL_GetCurrentContext();
+    if (!current) return 0;
+    for (const std::pair<SDL_GLContext, uint64_t>& made : GLContexts.Contexts) {
+        if (made.first == current) return made.second;
+    }
+    return 0;
 }
 
 void SwapWindowBuffers(TPlatformWindow& window) {
