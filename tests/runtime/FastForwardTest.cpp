@@ -49,6 +49,7 @@ public:
 protected:
     void BeginReducedDrawing() override { Calls.push_back("reduced"); }
     void EndReducedDrawing() override { Calls.push_back("full"); }
+    void FlushReducedDrawing() override {}
 
 private:
     Log& Calls;
