@@ -103,11 +103,15 @@ public:
         Device->Deactivate();
     }
     void Key(int key) { Form.GetWindow().OnKeyDown(key); }
-    // Passes for a while of wall time: the session looks at the script's file ten times a second.
-    void RunFor(double seconds) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < until)
+    // Passes until `done` holds (the session looks at the script's file ten times a second); false when it
+    // still does not after ten seconds.
+    template <typename TDone> bool RunUntil(TDone done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) return false;
             Session->RunPass();
+        }
+        return true;
     }
     const std::vector<std::string>& OverlayLines() const { return Session->GetOverlay().Lines; }
     double Time() { return Clock.GetTime(); }
@@ -154,6 +158,32 @@ size_t LiveTextures() {
     glDeleteTextures(1, &next);
     return live;
 }
+
+// Standard error into a file while it lives, readable as it grows.
+class TStderrFile {
+public:
+    TStderrFile() : Path(std::string("/tmp/vellum-edit-stderr-") + std::to_string(getpid())) {
+        std::fflush(stderr);
+        Saved = dup(2);
+        std::FILE* file = std::fopen(Path.c_str(), "w");
+        dup2(fileno(file), 2);
+        std::fclose(file);
+    }
+    ~TStderrFile() {
+        std::fflush(stderr);
+        dup2(Saved, 2);
+        close(Saved);
+        std::remove(Path.c_str());
+    }
+    std::string Text() const {
+        std::ifstream in(Path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+private:
+    std::string Path;
+    int Saved = -1;
+};
 
 size_t CountLines(const std::string& text, const std::string& fragment) {
     size_t count = 0;
@@ -246,25 +276,27 @@ TEST_F(EditSession, ReloadsLeaveNoTextureBehindAndAFrameWithoutPartsIsBlack) {
     TEditRig rig;
     rig.Session->RunPass();
     const size_t textures = LiveTextures();
-    testing::internal::CaptureStderr();
-    for (int i = 0; i < 3; ++i) {
-        SaveScript(shipped);
-        rig.RunFor(0.3);
+    {
+        TStderrFile log;
+        for (size_t i = 1; i <= 3; ++i) {
+            SaveScript(shipped);
+            ASSERT_TRUE(rig.RunUntil([&] { return CountLines(log.Text(), "edit: parts brought to") == i; }))
+                << log.Text();
+        }
     }
-    std::string log = testing::internal::GetCapturedStderr();
-    ASSERT_EQ(CountLines(log, "sync: reloaded sync.nsk"), 3u) << log;
     EXPECT_EQ(LiveTextures(), textures);
 
     // Windows that never open: the show goes black instead of keeping the last frame, and the overlay says
     // why.
     const std::vector<uint8_t> before = rig.ShootAt(rig.Time());
     ASSERT_NE(std::count(before.begin(), before.end(), 0), static_cast<long>(before.size()));
-    SaveScript("*PARTS { *PART { *NAME Back2 *START 20000 *STOP 30000 } *PART { *NAME Front *START -9 *STOP "
-               "-1 } }\n");
-    testing::internal::CaptureStderr();
-    rig.RunFor(0.3);
-    log = testing::internal::GetCapturedStderr();
-    ASSERT_EQ(CountLines(log, "sync: reloaded sync.nsk"), 1u) << log;
+    {
+        TStderrFile log;
+        SaveScript("*PARTS { *PART { *NAME Back2 *START 20000 *STOP 30000 } *PART { *NAME Front *START -9 "
+                   "*STOP -1 } }\n");
+        ASSERT_TRUE(rig.RunUntil([&] { return CountLines(log.Text(), "edit: parts brought to") == 1; }))
+            << log.Text();
+    }
     const std::vector<uint8_t> after = rig.ShootAt(rig.Time());
     EXPECT_EQ(std::count(after.begin(), after.end(), 0), static_cast<long>(after.size()));
     const std::vector<std::string>& lines = rig.OverlayLines();
@@ -279,29 +311,29 @@ TEST_F(EditSession, AScriptFullOfErrorsShowsAScreenfulAndPrintsTheFirstFifty) {
     std::string script = "*PARTS {\n";
     for (int i = 0; i < 50000; ++i)
         script += "*PART { }\n";
-    SaveScript(script + "}\n");
-    testing::internal::CaptureStderr();
-    rig.RunFor(0.3);
-    const std::string log = testing::internal::GetCapturedStderr();
-    ASSERT_EQ(CountLines(log, "not taken; the previous script plays on"), 1u) << log.substr(0, 2000);
-    EXPECT_EQ(CountLines(log, ": error: "), 50u);
-    EXPECT_EQ(CountLines(log, "sync: ... and 99 950 more errors; vellum_sync lint sync.nsk lists them all"),
+    std::string text;
+    {
+        TStderrFile log;
+        SaveScript(script + "}\n");
+        ASSERT_TRUE(rig.RunUntil([&] {
+            return CountLines(log.Text(), "not taken; the previous script") == 1;
+        })) << log.Text().substr(0, 2000);
+        rig.Session->RunPass();
+        text = log.Text();
+    }
+    EXPECT_EQ(CountLines(text, ": error: "), 50u);
+    EXPECT_EQ(CountLines(text, "sync: ... and 99 950 more errors; vellum_sync lint sync.nsk lists them all"),
               1u)
-        << log.substr(0, 2000);
+        << text.substr(0, 2000);
 
     const std::vector<std::string>& lines = rig.OverlayLines();
     ASSERT_LE(lines.size(), kOverlayRows);
     ASSERT_GE(lines.size(), kOverlayRows - 1);
     const std::string& more = lines.back();
     ASSERT_EQ(more.rfind("... and 99 9", 0), 0u) << more;
-    const size_t shown = CountLines(
-        [&] {
-            std::string all;
-            for (const std::string& line : lines)
-                all += line + "\n";
-            return all;
-        }(),
-        "sync.nsk:");
+    size_t shown = 0;
+    for (const std::string& line : lines)
+        shown += line.rfind("sync.nsk:", 0) == 0;
     std::string digits;
     for (char c : more)
         if (c >= '0' && c <= '9') digits += c;
