@@ -13,6 +13,7 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <unistd.h>
 
 //----------------------------------------------------------------------------------------------------------
 // Counting allocator: each block carries its size in front of it, so a release knows what it gives back.
@@ -109,7 +110,8 @@ TEST(SyncScriptMemory, StaysWithinFortyBytesPerScriptByteAndSixteenMegabytes) {
                     partsEnd,
                 Size)},
     };
-    const std::string path = ::testing::TempDir() + "vellum_sync_memory.nsk";
+    // Of this process alone: other runs of the suite may share the folder.
+    const std::string path = ::testing::TempDir() + "vellum_sync_memory_" + std::to_string(getpid()) + ".nsk";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         {
