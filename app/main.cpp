@@ -7,6 +7,7 @@
 #include <cstring>
 
 int main(int argc, char** argv) {
+    OpenMissingStandardStreams();
     bool edit = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--edit") != 0) {

@@ -5,6 +5,7 @@
 #include "platform/DemoError.h"
 #include "platform/GLContext.h"
 #include "platform/Stream.h"
+#include "platform/Window.h"
 
 #include <cstring>
 
@@ -62,10 +63,17 @@ void TsgOpengl::Initialize(TPlatformWindow& window, const std::vector<uint8_t>& 
     PixelFormats.Enumerate();
     PixelFormats.SortByKeys(keys);
     const TsgPixelFormat* chosen = PixelFormats.GetFormat(0);
-    if (!chosen) return;
-    if (!SetWindowPixelFormat(window, chosen->ToPlatform())) return;
-    RenderContext = CreateGLContext(window);
-    if (!RenderContext) return;
+    if (chosen && SetWindowPixelFormat(window, chosen->ToPlatform())) RenderContext = CreateGLContext(window);
+    if (!RenderContext) {
+        // A window that could not be made has no formats either: its own reason says more.
+        ContextError = window.GetError();
+        if (ContextError.empty()) {
+            ContextError =
+                chosen ? "the window refuses its pixel format" : "no OpenGL pixel formats on this display";
+        }
+        return;
+    }
+    ContextError.clear();
     Activate();
     ReadGLExtensions();
     if (GLExtensions.SwapControl) SetSwapInterval(1);

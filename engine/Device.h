@@ -39,8 +39,8 @@ public:
 
     // Loads the GLU library by name, chooses the format by the keys (last key most significant), sets it on
     // the window, creates the context and makes it current. A GLU library that cannot be loaded whole raises
-    // EDemoError naming it. Otherwise reports nothing: without formats, or when the window refuses the
-    // format, the device stays without a context.
+    // EDemoError naming it. Otherwise reports nothing: without formats, or when the window (or its context)
+    // cannot be made, the device stays without a context and GetContextError says why.
     void Initialize(TPlatformWindow& window, const std::vector<uint8_t>& keys);
     // The same with another GLU library file than the engine's own.
     void Initialize(TPlatformWindow& window, const std::vector<uint8_t>& keys, const std::string& gluLibrary);
@@ -55,10 +55,14 @@ public:
     void SaveScreenshot(const std::string& fileName);
 
     bool HasContext() const { return RenderContext != nullptr; }
+    // Why the last Initialize left the device without a context ("cannot create window: ..."); empty
+    // otherwise.
+    const std::string& GetContextError() const { return ContextError; }
     const TsgPixelFormats& GetPixelFormats() const { return PixelFormats; }
 
 private:
     TsgPixelFormats PixelFormats;
     void* RenderContext = nullptr;
     TPlatformWindow* Window = nullptr; // not owned
+    std::string ContextError;
 };

@@ -127,9 +127,10 @@ std::unique_ptr<TTGAImage> ReadTGAFile(const std::string& fileName) {
     std::unique_ptr<TFileStream> file;
     try {
         file = std::make_unique<TFileStream>(fileName, TFileMode::OpenRead);
-    } catch (const EDemoError&) {
-        // A missing file the caller reports, knowing which one it asked for; a directory is worth naming.
-        if (IsDirectory(fileName)) Warn(fileName, "refused, it is a directory");
+    } catch (const EDemoError& error) {
+        // A missing file the caller reports, knowing which one it asked for; any other reason is worth
+        // naming.
+        if (!error.GetReason().empty()) Warn(fileName, "refused, " + error.GetReason());
         return nullptr;
     }
     try {

@@ -4,6 +4,7 @@
 #include "platform/Audio.h"
 
 #include "platform/Log.h"
+#include "platform/Stream.h"
 #include "platform/Timer.h"
 
 #include <SDL2/SDL.h>
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +29,7 @@ struct TDecodedMusic::Impl {
     std::string FileName;
     std::string Error;
     mpg123_handle* Handle = nullptr;
+    int File = -1; // the music file's descriptor; the decoder reads it but leaves closing it to us
     long SourceRate = 0;
     int SourceChannels = 0;
     uint64_t EstimatedFrames = 0;
@@ -49,22 +50,18 @@ struct TDecodedMusic::Impl {
     void Finish();
 };
 
-// Why a file cannot be music at all, in words a demo maker can act on; empty when it can be opened.
-std::string FileProblem(const std::string& fileName) {
-    struct stat status {};
-    if (stat(fileName.c_str(), &status) != 0) {
-        return errno == ENOENT ? "no such file" : std::string("cannot be read: ") + std::strerror(errno);
-    }
-    if (S_ISDIR(status.st_mode)) return "a directory, not a file";
-    if (!S_ISREG(status.st_mode)) return "not a regular file";
-    if (status.st_size == 0) return "the file is empty";
-    if (access(fileName.c_str(), R_OK) != 0) return std::string("cannot be read: ") + std::strerror(errno);
-    return {};
-}
-
 bool TDecodedMusic::Impl::Open() {
-    Error = FileProblem(FileName);
-    if (!Error.empty()) return false;
+    // The decoder reads the file we opened: only a regular file, and nothing waits on a FIFO.
+    File = OpenRegularFile(FileName, Error);
+    if (File < 0) {
+        if (Error.empty()) Error = "no such file";
+        return false;
+    }
+    struct stat status {};
+    if (fstat(File, &status) == 0 && status.st_size == 0) {
+        Error = "the file is empty";
+        return false;
+    }
     static std::once_flag once;
     std::call_once(once, [] { mpg123_init(); });
     int error = MPG123_OK;
@@ -82,7 +79,7 @@ bool TDecodedMusic::Impl::Open() {
     for (size_t i = 0; i < rateCount; ++i) {
         mpg123_format(Handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
     }
-    if (mpg123_open(Handle, FileName.c_str()) != MPG123_OK) {
+    if (mpg123_open_fd(Handle, File) != MPG123_OK) {
         Error = mpg123_strerror(Handle);
         return false;
     }
@@ -191,6 +188,7 @@ TDecodedMusic::~TDecodedMusic() {
         mpg123_close(Self->Handle);
         mpg123_delete(Self->Handle);
     }
+    if (Self->File >= 0) close(Self->File);
 }
 
 bool TDecodedMusic::IsValid() const {

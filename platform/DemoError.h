@@ -4,17 +4,21 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 class EDemoError : public std::runtime_error {
 public:
-    explicit EDemoError(const std::string& message) : std::runtime_error(message) {}
+    explicit EDemoError(const std::string& message, std::string reason = {})
+        : std::runtime_error(message), Reason(std::move(reason)) {}
 
-    static EDemoError CannotOpenFile(const std::string& fileName) {
-        return EDemoError("Cannot open file " + fileName);
+    // The reason follows the class library's text ("Cannot open file sync.nsk: not a regular file"); a file
+    // that is not there keeps the bare text.
+    static EDemoError CannotOpenFile(const std::string& fileName, const std::string& why = {}) {
+        return EDemoError("Cannot open file " + fileName + (why.empty() ? "" : ": " + why), why);
     }
     // The reason, when known, follows the class library's text.
     static EDemoError CannotCreateFile(const std::string& fileName, const std::string& why = {}) {
-        return EDemoError("Cannot create file " + fileName + (why.empty() ? "" : ": " + why));
+        return EDemoError("Cannot create file " + fileName + (why.empty() ? "" : ": " + why), why);
     }
     static EDemoError ListIndexOutOfBounds(long long index) {
         return EDemoError("List index out of bounds (" + std::to_string(index) + ")");
@@ -33,4 +37,11 @@ public:
                           why);
     }
     static EDemoError StreamWriteError() { return EDemoError("Stream write error"); }
+
+    // Why a file could not be opened or created, as the message words it after the file's name; empty when
+    // the message gives none.
+    const std::string& GetReason() const { return Reason; }
+
+private:
+    std::string Reason;
 };

@@ -2,18 +2,18 @@
 // so setting a format re-creates the (still hidden) window with matching attributes.
 #include "platform/GLContext.h"
 
-#include "platform/Log.h"
 #include "platform/WindowImpl.h"
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// The contexts made and not yet deleted, each with its name for CurrentGLContextId.
+// The contexts made current and not yet deleted, each with its name for CurrentGLContextId.
 struct TGLContextState {
     std::vector<std::pair<SDL_GLContext, uint64_t>> Contexts;
     uint64_t NextId = 1;
@@ -48,17 +48,18 @@ TGLContextHandle CreateGLContext(TPlatformWindow& window) {
     TPlatformWindow::Impl& impl = window.GetImpl();
     if (!impl.Window) return nullptr;
     SDL_GLContext context = SDL_GL_CreateContext(impl.Window);
-    if (!context) {
-        Log("gl", "cannot create a rendering context: %s", SDL_GetError());
-        return nullptr;
-    }
-    GLContexts.Contexts.emplace_back(context, GLContexts.NextId++);
+    if (!context) impl.Error = std::string("cannot create a rendering context: ") + SDL_GetError();
     return context;
 }
 
 bool MakeGLCurrent(TPlatformWindow* window, TGLContextHandle context) {
     SDL_Window* sdl = window ? window->GetImpl().Window : nullptr;
-    return SDL_GL_MakeCurrent(sdl, context) == 0;
+    if (SDL_GL_MakeCurrent(sdl, context) != 0) return false;
+    // Named when first made current: whatever made it (an OpenGL or an OpenGL ES context).
+    std::vector<std::pair<SDL_GLContext, uint64_t>>& made = GLContexts.Contexts;
+    if (context && std::none_of(made.begin(), made.end(), [&](const auto& m) { return m.first == context; }))
+        made.emplace_back(context, GLContexts.NextId++);
+    return true;
 }
 
 void DeleteGLContext(TGLContextHandle context) {

@@ -28,16 +28,22 @@ extern const char* const kGluLibrary;
 // otherwise), using a hidden probe surface that is gone again on return.
 std::vector<TPlatformPixelFormat> EnumeratePixelFormats();
 
-// Gives the window the surface of this format. False when the windowing system refuses it.
+// Gives the window the surface of this format. False when the windowing system refuses it (the window's
+// GetError says why).
 bool SetWindowPixelFormat(TPlatformWindow& window, const TPlatformPixelFormat& format);
-// A context for the window's surface; nullptr on failure.
+// A context for the window's surface; nullptr on failure (the window's GetError says why).
 TGLContextHandle CreateGLContext(TPlatformWindow& window);
+// An OpenGL ES 3.0 context for the window; the window is made anew for it, as for a pixel format. nullptr
+// when the platform offers none.
+TGLContextHandle CreateESContext(TPlatformWindow& window);
+// An entry point of the current context (OpenGL or OpenGL ES) by name; nullptr when there is none.
+void* GetGLProcAddress(const char* name);
 // Makes the context current on the window; both null releases the current context.
 bool MakeGLCurrent(TPlatformWindow* window, TGLContextHandle context);
 void DeleteGLContext(TGLContextHandle context);
-// Names the context current on this thread among those CreateGLContext made, 0 when none of them is. A
-// context never gets the name of one deleted before it (a handle may be reused), so an object can tell
-// whether the context it was made in is the current one.
+// Names the context current on this thread among those MakeGLCurrent made current, 0 when none of them
+// is. A context never gets the name of one deleted before it (a handle may be reused), so an object can
+// tell whether the context it was made in is the current one.
 uint64_t CurrentGLContextId();
 void SwapWindowBuffers(TPlatformWindow& window);
 // Needs a current context: the window system lets the swap interval be set.

@@ -1,11 +1,12 @@
 // Shared library files checked against this process's own ELF flavour before they are loaded.
 #include "platform/LibraryFile.h"
 
+#include "platform/Stream.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <elf.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -84,11 +85,11 @@ std::string PastTheEnd(const std::string& what, uint64_t end, uint64_t fileSize)
 } // namespace
 
 std::string CheckLibraryFile(const std::string& path) {
-    TFileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0) return std::string("cannot be opened: ") + std::strerror(errno);
+    std::string why;
+    TFileDescriptor file(OpenRegularFile(path, why));
+    if (file.Get() < 0) return "cannot be opened: " + (why.empty() ? std::string("no such file") : why);
     struct stat info;
     if (fstat(file.Get(), &info) != 0) return std::string("cannot be examined: ") + std::strerror(errno);
-    if (!S_ISREG(info.st_mode)) return "is not a regular file";
     const uint64_t fileSize = static_cast<uint64_t>(info.st_size);
     if (fileSize == 0) return "is empty";
 

@@ -1,9 +1,13 @@
 // The tagged stderr log.
 #include "platform/Log.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 void Log(const char* tag, const char* format, ...) {
     char line[1024];
@@ -18,5 +22,15 @@ void Log(const char* tag, const char* format, ...) {
     // A message longer than the buffer is cut, keeping room for the line end.
     if (length > static_cast<int>(sizeof line) - 2) length = static_cast<int>(sizeof line) - 2;
     line[length++] = '\n';
+    // A line that cannot be written (stderr closed, or its reader gone) is dropped.
     std::fwrite(line, 1, static_cast<size_t>(length), stderr);
+}
+
+void OpenMissingStandardStreams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // open takes the lowest free number, which is this one.
+        const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) close(opened);
+    }
 }

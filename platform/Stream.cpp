@@ -4,18 +4,16 @@
 #include "platform/DemoError.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 void TStream::ReadBuffer(void* buffer, size_t count) {
     if (count != 0 && Read(buffer, count) != count) throw EDemoError::StreamReadError(GetName(), GetSize());
-}
-
-bool IsDirectory(const std::string& path) {
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 void TStream::WriteBuffer(const void* buffer, size_t count) {
@@ -23,20 +21,61 @@ void TStream::WriteBuffer(const void* buffer, size_t count) {
 }
 
 //----------------------------------------------------------------------------------------------------------
+// Opening files
+
+namespace {
+
+// The system's text for an error, in lower case to follow a file name ("too many levels of symbolic links").
+std::string Reason(int error) {
+    std::string text = std::strerror(error);
+    if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+} // namespace
+
+int OpenRegularFile(const std::string& path, std::string& why) {
+    why.clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) why = Reason(errno);
+        return -1;
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+        why = Reason(errno);
+    } else if (S_ISDIR(status.st_mode)) {
+        why = "a directory, not a file";
+    } else if (!S_ISREG(status.st_mode)) {
+        why = "not a regular file";
+    }
+    if (!why.empty()) {
+        close(fd);
+        return -1;
+    }
+    // A regular file never makes a read wait; the flag goes so that no reader has to think about it.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+//----------------------------------------------------------------------------------------------------------
 // TFileStream
 
 TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : Name(fileName) {
-    File = std::fopen(fileName.c_str(), mode == TFileMode::OpenRead ? "rb" : "w+b");
-    if (!File) {
-        throw mode == TFileMode::OpenRead ? EDemoError::CannotOpenFile(fileName)
-                                          : EDemoError::CannotCreateFile(fileName, std::strerror(errno));
+    if (mode == TFileMode::Create) {
+        File = std::fopen(fileName.c_str(), "w+b");
+        if (!File) throw EDemoError::CannotCreateFile(fileName, std::strerror(errno));
+        return;
     }
-    // A directory opens for reading here, and only its first read fails.
-    struct stat status {};
-    if (fstat(fileno(File), &status) == 0 && S_ISDIR(status.st_mode)) {
-        std::fclose(File);
-        File = nullptr;
-        throw EDemoError::CannotOpenFile(fileName);
+    std::string why;
+    const int fd = OpenRegularFile(fileName, why);
+    if (fd < 0) throw EDemoError::CannotOpenFile(fileName, why);
+    File = fdopen(fd, "rb");
+    if (!File) {
+        why = Reason(errno);
+        close(fd);
+        throw EDemoError::CannotOpenFile(fileName, why);
     }
 }
 

@@ -28,9 +28,10 @@ public:
 
 enum class TFileMode { OpenRead, Create };
 
-// A file on disk. Opening for reading a file that is not there, or a directory, raises "Cannot open file %s";
-// creating one that cannot be created raises "Cannot create file %s". A read that the system reports as
-// failed (not the end of the file) raises "Stream read error in NAME at byte N: reason".
+// A file on disk. Opening for reading anything but a regular file, or a file that cannot be opened, raises
+// "Cannot open file %s: reason" (the bare text for a file that is not there); nothing waits on a FIFO or a
+// device. Creating one that cannot be created raises "Cannot create file %s: reason". A read that the
+// system reports as failed (not the end of the file) raises "Stream read error in NAME at byte N: reason".
 class TFileStream : public TStream {
 public:
     TFileStream(const std::string& fileName, TFileMode mode);
@@ -50,8 +51,12 @@ private:
     std::string Name;
 };
 
-// True when the path names a directory (which opens like a file here but has no bytes to read).
-bool IsDirectory(const std::string& path);
+// How the platform's own readers (music, libraries) open a file: for reading, only when it is a regular file,
+// and without waiting (opening a FIFO waits for a writer, unseen and beyond Escape's reach). Returns the
+// system's descriptor, or -1 with `why` in words that follow the file's name ("not a regular file", "a
+// directory, not a file", "too many levels of symbolic links", ...); `why` stays empty when the file is not
+// there, which each caller words its own way.
+int OpenRegularFile(const std::string& path, std::string& why);
 
 // A growable block of memory; writing past the end extends it.
 class TMemoryStream : public TStream {

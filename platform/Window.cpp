@@ -1,6 +1,6 @@
 // Windows over SDL, the message pump and the termination request.
-#include "platform/WindowImpl.h"
 #include "platform/Log.h"
+#include "platform/WindowImpl.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,7 +19,7 @@ enum class TVideoState { NotTried, Ready, NoDisplay };
 struct TApplicationState {
     std::vector<TPlatformWindow*> AllWindows;
     std::atomic<bool> TerminateRequested{false};
-    std::atomic<int> TerminationSignal{0}; // the first SIGINT or SIGTERM, 0 before one arrives
+    std::atomic<int> TerminationSignal{0}; // the first SIGINT, SIGTERM or SIGHUP, 0 before one arrives
     TVideoState Video = TVideoState::NotTried;
     std::string VideoError;
     bool Offscreen = false; // windows draw into pbuffers, not onto a display
@@ -93,11 +93,12 @@ bool TPlatformWindow::Impl::Create() {
                    (Visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
     SDL_Window* created = SDL_CreateWindow(Caption.c_str(), Left, Top, Width, Height, flags);
     if (!created) {
-        Log("window", "cannot create window: %s", SDL_GetError());
+        Error = std::string("cannot create window: ") + SDL_GetError();
         return false;
     }
     Destroy();
     Window = created;
+    Error.clear();
     return true;
 }
 
@@ -112,9 +113,12 @@ TPlatformWindow::TPlatformWindow(const std::string& caption, int width, int heig
     Self->Height = height;
     if (Application::InitializeVideo()) {
         Self->Create();
-    } else if (!App.NoDisplayReported) {
-        App.NoDisplayReported = true;
-        Log("window", "%s", App.VideoError.c_str());
+    } else {
+        Self->Error = "cannot create window: " + App.VideoError;
+        if (!App.NoDisplayReported) {
+            App.NoDisplayReported = true;
+            Log("window", "%s", App.VideoError.c_str());
+        }
     }
     App.AllWindows.push_back(this);
 }
@@ -123,6 +127,10 @@ TPlatformWindow::~TPlatformWindow() {
     App.AllWindows.erase(std::remove(App.AllWindows.begin(), App.AllWindows.end(), this),
                          App.AllWindows.end());
     Self->Destroy();
+}
+
+const std::string& TPlatformWindow::GetError() const {
+    return Self->Error;
 }
 
 void TPlatformWindow::Show() {
@@ -171,7 +179,7 @@ bool Application::InitializeVideo() {
         App.VideoError = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
         return false;
     }
-    // The application handles SIGINT and SIGTERM itself.
+    // The application handles SIGINT, SIGTERM and SIGHUP itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         App.VideoError = std::string("no display: ") + SDL_GetError();
@@ -255,6 +263,13 @@ void Application::InstallSignalHandlers() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal ends the run the same way, so the display mode goes back; unless the program was
+    // started to outlive its terminal (nohup), which leaves SIGHUP ignored.
+    struct sigaction hangUp;
+    if (sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
+        sigaction(SIGHUP, &action, nullptr);
+    // A write to a stderr whose reader has gone fails instead of ending the program.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 int Application::TerminationSignal() {

@@ -38,6 +38,10 @@ public:
     // when created.
     void SetBordered(bool bordered);
 
+    // Why the window, its surface or its rendering context could not be made ("cannot create window: GLX is
+    // not supported"); empty when nothing failed. Nothing is logged: the window's user reports it.
+    const std::string& GetError() const;
+
     // Called from PumpMessages for every key press, with the virtual-key code.
     std::function<void(int key)> OnKeyDown;
 
@@ -62,9 +66,10 @@ void UseOffscreenVideo();
 void ProcessMessages();
 void Terminate();
 bool Terminated();
-// SIGINT and SIGTERM request termination instead of killing the process.
+// SIGINT, SIGTERM and SIGHUP request termination instead of killing the process; SIGPIPE is ignored, so that
+// a stderr whose reader has gone only loses the lines written to it.
 void InstallSignalHandlers();
-// The first SIGINT or SIGTERM that requested termination; 0 when none has.
+// The first SIGINT, SIGTERM or SIGHUP that requested termination; 0 when none has.
 int TerminationSignal();
 // Hides or shows the mouse cursor over the demo's windows.
 void ShowCursor(bool visible);

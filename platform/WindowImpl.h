@@ -13,6 +13,7 @@ struct TPlatformWindow::Impl {
     bool Visible = false;
     bool Bordered = false;
     int PixelFormat = 0; // the format last set on the surface, 0 for the default one
+    std::string Error;   // why the window, its surface or its context could not be made; empty when all are
 
     // Creates (or re-creates, taking the current GL attributes) the SDL window with the stored geometry.
     bool Create();

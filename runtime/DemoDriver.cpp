@@ -28,7 +28,8 @@ const std::vector<uint8_t> kDemoPixelFormatKeys = {fkStencilBits, fkColorBits, f
 
 namespace {
 
-// A run ended by SIGINT or SIGTERM reports it the shell's way (128 + signal number), after the shut-down.
+// A run ended by SIGINT, SIGTERM or SIGHUP reports it the shell's way (128 + signal number), after the
+// shut-down.
 int ExitStatus(int status) {
     const int number = Application::TerminationSignal();
     return number != 0 ? 128 + number : status;
@@ -38,6 +39,8 @@ int ExitStatus(int status) {
 std::unique_ptr<TsgOpengl> CreateDemoDevice(TPlatformWindow& window) {
     auto device = std::make_unique<TsgOpengl>();
     device->Initialize(window, kDemoPixelFormatKeys);
+    // Every later GL and GLU call would go nowhere, or crash: the run ends here, saying why.
+    if (!device->HasContext()) throw EDemoError(device->GetContextError());
     device->Activate();
     return device;
 }

@@ -25,7 +25,8 @@ using TPartRegistrar = std::function<void(TPartRegistry&)>;
 // The pixel-format preference keys, least significant first.
 extern const std::vector<uint8_t> kDemoPixelFormatKeys;
 
-// Start-up pieces the demo and the capture tool share.
+// Start-up pieces the demo and the capture tool share. A window or rendering context that cannot be made
+// raises EDemoError with the reason ("cannot create window: GLX is not supported").
 std::unique_ptr<TsgOpengl> CreateDemoDevice(TPlatformWindow& window);
 std::unique_ptr<TsgCanvas> CreateSceneCanvas(TPlatformWindow& window);
 // Registers the parts and runs every part's Init in registration order.
@@ -40,7 +41,7 @@ public:
 
     // The whole run. Returns the process exit code: 0 after Escape, 1 after a program-ending error
     // (reported on stderr and in a message box, with the shut-down done), 128 + the signal number when
-    // SIGINT or SIGTERM ended it (130, 143), also while a message box was up.
+    // SIGINT, SIGTERM or SIGHUP ended it (130, 143, 129), also while a message box was up.
     int Run();
 
 private:

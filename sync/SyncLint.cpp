@@ -25,6 +25,13 @@ std::string Number(double value) {
     return text;
 }
 
+// Two decimals: the end mark's exact value has a long tail.
+std::string Centiseconds(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
 class TSyncLint : public TSyncLoadObserver {
 public:
     std::vector<TSyncFinding> Findings;
@@ -142,6 +149,12 @@ public:
                        Number(used) + ") is used");
         }
     }
+    void NumberRunsOn(const char* keyword, int line, double value, const std::string& word) override {
+        Report(line, false,
+               std::string(keyword) + " reads the number " + Number(value) + " and then \"" + word +
+                   "\" as a word of its own (a number is digits with an optional point: no exponents, no "
+                   "hexadecimal)");
+    }
     void KeywordIgnored(const std::string& keyword, int line, const char* block) override {
         Report(line, true,
                keyword + " is not read inside " + (*block ? std::string(block) + " block" : "the top level") +
@@ -155,16 +168,23 @@ public:
             const TPart& part = demo.Parts[p];
             std::string label = "part \"" + part.Name + "\"";
             const bool registered = !part.Name.empty() && IsRegistered(part.Name);
-            const bool runs = registered && part.Start < part.Stop;
+            const bool opens = part.Start < part.Stop && part.Stop > 0.0 && part.Start < kEndMarkTime;
+            const bool runs = registered && opens;
             if (part.Name.empty()) {
                 ReportPart(p, true, "part has no name; it never runs");
             } else if (!registered) {
                 ReportPart(p, true, label + " is not a registered demo part; it never runs");
             }
+            const std::string window = label + " window " + Number(part.Start) + ".." + Number(part.Stop);
             if (part.Start >= part.Stop) {
-                ReportPart(p, true,
-                           label + " window " + Number(part.Start) + ".." + Number(part.Stop) +
-                               " is never active (start >= stop)");
+                ReportPart(p, true, window + " is never active (start >= stop)");
+            } else if (part.Stop <= 0.0) {
+                // The show's time starts at 0, and a part runs only strictly inside its window.
+                ReportPart(p, false, window + " closes before the show starts at 0; it never opens");
+            } else if (part.Start >= kEndMarkTime) {
+                ReportPart(p, false,
+                           window + " opens after the show ends at " + Centiseconds(kEndMarkTime) +
+                               "; it never opens");
             }
             // Once per distinct number: a part may declare a thousand slots and set none of them.
             std::set<int32_t> reported;

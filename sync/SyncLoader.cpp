@@ -114,8 +114,28 @@ void TMp3SyncTokenizer::ReadBlock(const char* keyword, bool topLevel, Keywords k
 
 double TMp3SyncTokenizer::ReadValue(const char* keyword) {
     int line = GetTokenLine();
-    if (NextToken() != TokenNumber && Observer) Observer->ValueMissing(keyword, line, NumberValue);
-    return NumberValue;
+    const bool number = NextToken() == TokenNumber;
+    const double value = NumberValue;
+    if (Observer) {
+        if (number) {
+            CheckRunOn(keyword, line);
+        } else {
+            Observer->ValueMissing(keyword, line, value);
+        }
+    }
+    return value;
+}
+
+// Called right after a number: the word it runs into is read ahead, for the observer, and pushed back, so
+// that the loader reads on exactly as it would without one. A word starting with '*' is a keyword in its own
+// right, written without a space.
+void TMp3SyncTokenizer::CheckRunOn(const char* keyword, int line) {
+    const int next = Lookahead;
+    if (next < 0 || next == '*' || !(CharClass[next] & ClassWord)) return;
+    const double value = NumberValue;
+    NextToken();
+    Observer->NumberRunsOn(keyword, line, value, StringValue);
+    PushBack();
 }
 
 int32_t TMp3SyncTokenizer::ReadQuantity() {
@@ -226,6 +246,7 @@ void TMp3SyncTokenizer::ParsePart() {
             part.Name = StringValue; // empty unless a word or quoted string was read
             if (kind != TokenWord && kind != TokenQuoted && Observer) {
                 Observer->ValueMissing("*NAME", nameLine, 0.0);
+                if (kind == TokenNumber) CheckRunOn("*NAME", nameLine);
             }
         } else if (StringValue == "*CHANNELS"sv) {
             ParsePartChannels(part);

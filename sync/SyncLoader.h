@@ -52,6 +52,11 @@ public:
     virtual void KeywordIgnored(const std::string& keyword, int line, const char* block) {
         (void)keyword, (void)line, (void)block;
     }
+    // The number in a value's place ran straight into a word, which is read as a token of its own: "1e3" is
+    // the number 1 and then the word "e3" (also "12abc", "0x100", "12:30").
+    virtual void NumberRunsOn(const char* keyword, int line, double value, const std::string& word) {
+        (void)keyword, (void)line, (void)value, (void)word;
+    }
 };
 
 class TMp3SyncTokenizer : public TStreamTokenizer {
@@ -86,6 +91,7 @@ private:
 
     double ReadValue(const char* keyword);
     int32_t ReadQuantity();
+    void CheckRunOn(const char* keyword, int line);
 
     std::unique_ptr<TFileStream> FileStream; // open only while the file is read
     TSyncLoadObserver* Observer = nullptr;

@@ -11,6 +11,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 MUSIC = "Mona Vesper - Paper Kite - CD Version.mp3"
 # Times that run the parts using each file: the pattern (bg.tga), the grid, the tubes (fxplug), the quills.
@@ -39,6 +40,17 @@ def link_or_copy(source, target):
 def replace_by_directory(name):
     os.remove(name)
     os.mkdir(name)
+
+
+def replace_by_fifo(name):
+    """Opening a FIFO for reading waits for a writer: the capture must refuse it, not wait."""
+    os.remove(name)
+    os.mkfifo(name)
+
+
+def replace_by_loop(name):
+    os.remove(name)
+    os.symlink(name, name)
 
 
 def tga_header(width, height, bits):
@@ -73,7 +85,27 @@ CASES = [
     ("model empty", lambda: truncate("gubbe.myformat", 0), 1, "gubbe.myformat", 250),
     ("model cut short", lambda: truncate("gubbe.myformat", 200), 1, "gubbe.myformat", 250),
     ("model with a negative count", lambda: negative_count_model("gubbe.myformat"), 1, "gubbe.myformat", 250),
+    # Anything but a regular file is refused at once, with the reason.
+    ("script a FIFO", lambda: replace_by_fifo("sync.nsk"), 1, "Cannot open file sync.nsk: not a regular file", 250),
+    ("script a symlink loop", lambda: replace_by_loop("sync.nsk"), 1,
+     "Cannot open file sync.nsk: too many levels of symbolic links", 250),
+    ("music a FIFO", lambda: replace_by_fifo(MUSIC), 0, MUSIC + ": not a regular file", 250),
+    ("music a symlink loop", lambda: replace_by_loop(MUSIC), 0, MUSIC + ": too many levels of symbolic links", 250),
+    ("picture a FIFO", lambda: replace_by_fifo("bg.tga"), 0, "bg.tga: refused, not a regular file", 250),
+    ("picture a symlink loop", lambda: replace_by_loop("bg.tga"), 0,
+     "bg.tga: refused, too many levels of symbolic links", 250),
+    ("model a FIFO", lambda: replace_by_fifo("gubbe.myformat"), 1,
+     "Cannot open file gubbe.myformat: not a regular file", 250),
+    ("model a symlink loop", lambda: replace_by_loop("gubbe.myformat"), 1,
+     "Cannot open file gubbe.myformat: too many levels of symbolic links", 250),
+    ("fxplug.so a FIFO", lambda: replace_by_fifo("fxplug.so"), 0, "fxplug.so cannot be opened: not a regular file", 250),
+    ("fxplug.so a symlink loop", lambda: replace_by_loop("fxplug.so"), 0,
+     "fxplug.so cannot be opened: too many levels of symbolic links", 250),
+    ("vellum.so a FIFO", lambda: replace_by_fifo("vellum.so"), 0, "vellum.so cannot be opened: not a regular file", 250),
 ]
+
+# A case still running after this long is taken to wait on something (a FIFO) and is ended.
+CASE_SECONDS = 30
 
 
 def run_case(run_dir, damage):
@@ -96,9 +128,20 @@ def run_case(run_dir, damage):
         err_path = os.path.join(work, "stderr.txt")
         with open(err_path, "wb") as err:
             child = subprocess.Popen(args, cwd=demo, env=env, stdout=subprocess.DEVNULL, stderr=err)
-            _, status, usage = os.wait4(child.pid, 0)
+            deadline = time.monotonic() + CASE_SECONDS
+            while True:
+                pid, status, usage = os.wait4(child.pid, os.WNOHANG)
+                if pid:
+                    break
+                if time.monotonic() > deadline:
+                    child.kill()
+                    _, status, usage = os.wait4(child.pid, 0)
+                    break
+                time.sleep(0.05)
             child.returncode = os.waitstatus_to_exitcode(status)
         stderr = open(err_path, encoding="utf-8", errors="replace").read()
+        if pid == 0:
+            stderr = f"(still running after {CASE_SECONDS} s, ended)\n" + stderr
         return child.returncode, stderr, usage.ru_maxrss / 1024.0, usage.ru_utime + usage.ru_stime
 
 

@@ -106,10 +106,9 @@ await_line() {
   echo $(( ($(date +%s%N) - start) / 1000000 ))
 }
 
-case $scenario in
-escape)
-  # Xvfb offers only its screen's mode, so the demo's 800 x 600 is added for the run. A mode a client creates
-  # lives as long as that client's connection: the client holds it until this script ends and closes fd 3.
+# Xvfb offers only its screen's mode, so the demo's 800 x 600 is added for the run. A mode a client creates
+# lives as long as that client's connection: the client holds it until this script ends and closes fd 3.
+offer_800x600() {
   exec 3> >(python3 -c '
 import ctypes, ctypes.util, sys
 x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
@@ -143,6 +142,22 @@ sys.stdin.read()
 ' >holder.txt 2>&1)
   for _ in $(seq 50); do grep -q ready holder.txt && break; sleep 0.1; done
   xrandr | grep -q '^ *800x600 ' || { cat holder.txt >&2; fail "could not offer 800 x 600 besides $(mode)"; }
+}
+
+# Waits for the program's error box and closes it as a user would (Return).
+close_box() {
+  for _ in $(seq 100); do
+    box=$(xwininfo -root -tree 2>/dev/null | awk '$2 == "\"vellum\":" {print $1; exit}')
+    [ -n "$box" ] && { xdotool windowfocus --sync "$box" key Return; return 0; }
+    kill -0 $pid 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+case $scenario in
+escape)
+  offer_800x600
   before=$(mode)
   start
   sleep 0.5
@@ -235,6 +250,47 @@ sigterm)
   [ "$code" -eq 143 ] || { cat err.txt >&2; fail "exit code $code after SIGTERM"; }
   [ "$(mode)" = "$before" ] || fail "display mode not restored: $before -> $(mode)"
   ;;
+sighup)
+  # A closed terminal ends the run like SIGTERM: the mode goes back and the exit code says which signal.
+  offer_800x600
+  before=$(mode)
+  start
+  sleep 0.5
+  [ "$(mode)" = "current 800 x 600" ] || fail "display mode not switched: $before -> $(mode)"
+  kill -HUP $pid
+  wait_exit 3
+  [ "$code" -eq 129 ] || { cat err.txt >&2; fail "exit code $code after SIGHUP"; }
+  [ "$(mode)" = "$before" ] || fail "display mode not restored: $before -> $(mode)"
+  ;;
+stderr-gone)
+  # stderr closed (2>&-), or a pipe whose reader has gone: a failed screenshot's line is lost, the run goes on.
+  mkdir bmp1.bmp
+  for how in closed broken; do
+    if [ $how = closed ]; then
+      "$run_dir/vellum_2" >out.txt 2>&- &
+    else
+      "$run_dir/vellum_2" >out.txt 2> >(exec true) &
+    fi
+    pid=$!
+    xdotool search --sync --onlyvisible --name '^Form1$' >/dev/null 2>&1 &
+    finder=$!
+    for _ in $(seq 100); do
+      kill -0 $finder 2>/dev/null || break
+      kill -0 $pid 2>/dev/null || break
+      sleep 0.1
+    done
+    kill $finder 2>/dev/null || true
+    window=$(xdotool search --onlyvisible --name '^Form1$' | head -n 1 || true)
+    [ -n "$window" ] || fail "$how stderr: no visible window"
+    sleep 0.5
+    xdotool windowactivate --sync "$window" key F12 2>/dev/null || xdotool key F12
+    sleep 1
+    kill -0 $pid 2>/dev/null || { wait $pid || code=$?; fail "$how stderr: the run ended (exit $code)"; }
+    xdotool key Escape
+    wait_exit 3
+    [ "$code" -eq 0 ] || fail "$how stderr: exit code $code"
+  done
+  ;;
 sigterm-box)
   # A termination signal while the error box is up ends the run too, and the box goes with it.
   rm sync.nsk
@@ -325,6 +381,27 @@ edit-fault)
   xdotool key Escape
   wait_exit 3
   [ "$code" -eq 0 ] || { cat err.txt >&2; fail "exit code $code"; }
+  ;;
+fifo-script)
+  # Opening a FIFO for reading waits for a writer: the program would hang unseen, Escape unheard.
+  rm sync.nsk
+  mkfifo sync.nsk
+  "$run_dir/vellum_2" >out.txt 2>err.txt &
+  pid=$!
+  close_box || { cat err.txt >&2; fail "no error box"; }
+  wait_exit 5
+  [ "$code" -eq 1 ] || { cat err.txt >&2; fail "exit code $code with a FIFO for sync.nsk"; }
+  grep -q "Cannot open file sync.nsk: not a regular file" err.txt || { cat err.txt >&2; fail "the reason is not named"; }
+  ;;
+no-window)
+  # Run on a display the demo cannot draw on (no GLX, or an 8-bit screen): the window or its context cannot
+  # be made, and start-up ends there with the reason, in the error box too.
+  "$run_dir/vellum_2" >out.txt 2>err.txt &
+  pid=$!
+  close_box || { cat err.txt >&2; fail "no error box"; }
+  wait_exit 5
+  [ "$code" -eq 1 ] || { cat err.txt >&2; fail "exit code $code"; }
+  grep -q "^vellum: cannot create window: " err.txt || { cat err.txt >&2; fail "the reason is not given"; }
   ;;
 *) fail "unknown scenario" ;;
 esac

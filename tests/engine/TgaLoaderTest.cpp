@@ -3,12 +3,14 @@
 
 #include "engine/TGALoader.h"
 #include "platform/Stream.h"
+#include "tests/support/FifoFile.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 
 using testing::HasSubstr;
 
@@ -232,20 +234,28 @@ TEST(TgaLoader, ReadsFilesAndGivesNothingForMissingTruncatedOrUnreadableOnes) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(ReadTGAFile((dir / "missing.tga").string()), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), ""); // the caller names the missing picture
+    // Anything but a regular file is refused at once: a FIFO would wait for a writer.
+    TFifoFile fifo((dir / "fifo.tga").string());
+    ASSERT_TRUE(fifo.IsMade());
+    const std::string loop = (dir / "loop.tga").string();
+    ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
     struct Case {
         std::string name;
         const char* warning;
     };
     const Case cases[] = {
         {truncated, "refused, the header is shorter than 18 bytes"},
-        {dir.string(), "refused, it is a directory"},
+        {dir.string(), "refused, a directory, not a file"},
+        {fifo.GetPath(), "refused, not a regular file"},
+        {loop, "refused, too many levels of symbolic links"},
         // Reading there fails at once (nothing is mapped at address 0): a read error, not a short file.
         {"/proc/self/mem", "refused, Stream read error in /proc/self/mem at byte 0: Input/output error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(ReadTGAFile(c.name), nullptr);
+        EXPECT_TRUE(fifo.ReturnsWithoutWaiting([&] { EXPECT_EQ(ReadTGAFile(c.name), nullptr); }))
+            << "waited on the FIFO";
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "tga: " + c.name + ": " + c.warning + "\n");
     }
     std::filesystem::remove_all(dir);

@@ -6,6 +6,7 @@
 #include "platform/Stream.h"
 
 #include "tests/parts/GeometryPartFixture.h"
+#include "tests/support/FifoFile.h"
 
 #include <cmath>
 #include <filesystem>
@@ -43,7 +44,12 @@ TEST_F(SpeakerTest, UnreadableModelEndsTheProgramNamingTheFile) {
     const Case cases[] = {
         {"missing", [] {}, "Cannot open file gubbe.myformat"},
         {"a directory", [] { std::filesystem::create_directory("gubbe.myformat"); },
-         "Cannot open file gubbe.myformat"},
+         "Cannot open file gubbe.myformat: a directory, not a file"},
+        {"a FIFO", [] { mkfifo("gubbe.myformat", 0600); },
+         "Cannot open file gubbe.myformat: not a regular file"},
+        {"a symbolic link to itself",
+         [] { std::filesystem::create_symlink("gubbe.myformat", "gubbe.myformat"); },
+         "Cannot open file gubbe.myformat: too many levels of symbolic links"},
         {"empty", [] { std::ofstream("gubbe.myformat", std::ios::binary); },
          "Stream read error in gubbe.myformat: the file ends at byte 0"},
         {"cut inside the counts",
@@ -66,12 +72,14 @@ TEST_F(SpeakerTest, UnreadableModelEndsTheProgramNamingTheFile) {
         std::filesystem::remove_all("gubbe.myformat");
         c.make();
         TBass part;
-        try {
-            part.Init(Context);
-            ADD_FAILURE() << "no error";
-        } catch (const EDemoError& e) {
-            EXPECT_EQ(std::string(e.what()), c.error);
-        }
+        EXPECT_TRUE(ReturnsWithoutWaitingOn("gubbe.myformat", [&] {
+            try {
+                part.Init(Context);
+                ADD_FAILURE() << "no error";
+            } catch (const EDemoError& e) {
+                EXPECT_EQ(std::string(e.what()), c.error);
+            }
+        })) << "waited on the FIFO";
     }
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/platform/AudioFixtures.h"
+#include "tests/support/FifoFile.h"
 
 TEST(DecodedMusic, LengthAndSamplesMatchTheSourceAt44100) {
     TempDir dir;
@@ -66,14 +67,34 @@ TEST(DecodedMusic, OtherRatesAndMonoBecome44100Stereo) {
     }
 }
 
-TEST(DecodedMusic, MissingAndUndecodableFilesAreInvalid) {
+// Each says why at once; nothing waits on a FIFO.
+TEST(DecodedMusic, MissingUnreadableAndUndecodableFilesAreInvalid) {
     TempDir dir;
     const std::string junk = dir.Path + "/junk.mp3";
     std::ofstream(junk) << "this is not an mp3 file at all";
-    for (const std::string& name : {dir.Path + "/missing.mp3", junk}) {
-        TDecodedMusic music(name);
-        EXPECT_FALSE(music.IsValid()) << name;
-        EXPECT_FALSE(music.GetError().empty());
+    const std::string empty = dir.Path + "/empty.mp3";
+    std::ofstream{empty};
+    TFifoFile fifo(dir.Path + "/fifo.mp3");
+    ASSERT_TRUE(fifo.IsMade());
+    const std::string loop = dir.Path + "/loop.mp3";
+    ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
+    const struct {
+        std::string name, error;
+    } cases[] = {
+        {dir.Path + "/missing.mp3", "no such file"},
+        {dir.Path, "a directory, not a file"},
+        {fifo.GetPath(), "not a regular file"},
+        {loop, "too many levels of symbolic links"},
+        {empty, "the file is empty"},
+        {junk, "not an MPEG audio stream"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(fifo.ReturnsWithoutWaiting([&] {
+            TDecodedMusic music(c.name);
+            EXPECT_FALSE(music.IsValid());
+            EXPECT_EQ(music.GetError(), c.error);
+        })) << "waited on the FIFO";
     }
     auto stream = AudioDevice::CreateStreamFile(dir.Path + "/missing.mp3");
     EXPECT_EQ(stream->GetPosition(), kInvalidPosition);

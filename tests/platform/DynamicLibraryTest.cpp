@@ -2,6 +2,8 @@
 // library files are refused before the loader maps them.
 #include "platform/DynamicLibrary.h"
 
+#include "tests/support/FifoFile.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -136,8 +138,29 @@ TEST(DynamicLibrary, DamagedFilesAreRefusedWithTheFileAndTheFault) {
         EXPECT_NE(error.find(std::string(c.name) + ".so "), std::string::npos) << error;
         EXPECT_NE(error.find(c.fault), std::string::npos) << error;
     }
+}
 
+// What is not a regular file is refused at once, saying what it is: a FIFO would wait for a writer.
+TEST(DynamicLibrary, OnlyRegularFilesAreOpenedAndNothingWaits) {
+    TScratchFolder dir;
     std::filesystem::create_directory(dir.Path + "/folder.so");
-    EXPECT_EQ(LoadDynamicLibrary("folder"), nullptr);
-    EXPECT_NE(DynamicLibraryLastError().find("folder.so is not a regular file"), std::string::npos);
+    TFifoFile fifo(dir.Path + "/fifo.so");
+    ASSERT_TRUE(fifo.IsMade());
+    ASSERT_EQ(symlink("loop.so", (dir.Path + "/loop.so").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere.so", (dir.Path + "/dangling.so").c_str()), 0);
+    const struct {
+        const char* name;
+        const char* error;
+    } cases[] = {
+        {"folder", "folder.so cannot be opened: a directory, not a file"},
+        {"fifo", "fifo.so cannot be opened: not a regular file"},
+        {"loop", "loop.so cannot be opened: too many levels of symbolic links"},
+        {"dangling", "dangling.so cannot be opened: no such file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(fifo.ReturnsWithoutWaiting([&] { EXPECT_EQ(LoadDynamicLibrary(c.name), nullptr); }))
+            << "waited on the FIFO";
+        EXPECT_EQ(DynamicLibraryLastError(), std::string("./") + c.error); // found in the working directory
+    }
 }

@@ -17,7 +17,9 @@ public:
         : Window(std::make_unique<TPlatformWindow>("vellum test", width, height)) {
         SetMessageReporter(StderrMessageReporter());
         Context = CreateGLContext(*Window);
-        if (!Context || !MakeGLCurrent(Window.get(), Context)) throw std::runtime_error("no GL context");
+        if (!Context || !MakeGLCurrent(Window.get(), Context)) {
+            throw std::runtime_error("no GL context: " + Window->GetError());
+        }
         LoadGLBinding();
         ReadGLExtensions();
         while (glGetError() != GL_NO_ERROR) {

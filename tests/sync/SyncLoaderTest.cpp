@@ -5,11 +5,14 @@
 #include "platform/DemoError.h"
 #include "platform/Stream.h"
 #include "sync/SyncLoader.h"
+#include "tests/support/FifoFile.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -158,6 +161,12 @@ const std::vector<TLoadCase>& LoadCases() {
          OnePart("{\"name\":\"\",\"start\":0,\"stop\":0,\"channels\":[]}")},
         {"open blocks run to the end of the file and are kept", "*CHANNELS { *CHANNEL { *DOT { *FRAME 5",
          OneDot("{\"time\":5,\"values\":[]}")},
+        // The lint reads the word ahead to name it; what is loaded must stay the same.
+        {"a number running into a word is the number, then the word",
+         Dot("*QUANTITY 1 *VALUE 1e3 5 *FRAME 0x10 *FRAME 7*QUANTITY 2"),
+         OneDot("{\"time\":7,\"values\":[1,0]}")},
+        {"a name running into a word is no name", Part("*NAME 3D *START 12abc *STOP 12:30"),
+         OnePart("{\"name\":\"\",\"start\":12,\"stop\":12,\"channels\":[]}")},
         {"huge counts are limited",
          Dot("*QUANTITY 99999999999 *QUANTITY 1 *VALUE 1 1" + std::string(60, '0')),
          OneDot("{\"time\":0,\"values\":[1e999]}")},
@@ -189,24 +198,36 @@ TEST(TMp3SyncTokenizer, ReadsFilesAndFailsOnUnreadableOnes) {
     EXPECT_EQ(Dump(loader.GetDemo()), Load(script));
     std::remove(path.c_str());
 
-    // A file that cannot be read ends the program instead of loading as an empty script: missing, a
-    // directory (which opens but has no bytes), or one whose reading fails (nothing is mapped at address 0).
+    // A file that cannot be read ends the program instead of loading as an empty script, at once and saying
+    // why: missing, a directory (which opens but has no bytes), a FIFO (whose opening waits for a writer), a
+    // symbolic link to itself, or one whose reading fails (nothing is mapped at address 0).
     const std::string directory = ::testing::TempDir();
+    TFifoFile fifo(::testing::TempDir() + "vellum_sync_loader_fifo.nsk");
+    ASSERT_TRUE(fifo.IsMade());
+    const std::string loop = ::testing::TempDir() + "vellum_sync_loader_loop.nsk";
+    std::remove(loop.c_str());
+    ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
     const struct {
         std::string name, error;
     } unreadable[] = {
         {path, "Cannot open file " + path},
-        {directory, "Cannot open file " + directory},
+        {directory, "Cannot open file " + directory + ": a directory, not a file"},
+        {fifo.GetPath(), "Cannot open file " + fifo.GetPath() + ": not a regular file"},
+        {loop, "Cannot open file " + loop + ": too many levels of symbolic links"},
         {"/proc/self/mem", "Stream read error in /proc/self/mem at byte 0: Input/output error"},
     };
     for (const auto& c : unreadable) {
-        try {
-            TMp3SyncTokenizer loader(c.name);
-            ADD_FAILURE() << "loaded " << c.name;
-        } catch (const EDemoError& error) {
-            EXPECT_EQ(std::string(error.what()), c.error);
-        }
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(fifo.ReturnsWithoutWaiting([&] {
+            try {
+                TMp3SyncTokenizer loader(c.name);
+                ADD_FAILURE() << "loaded " << c.name;
+            } catch (const EDemoError& error) {
+                EXPECT_EQ(std::string(error.what()), c.error);
+            }
+        })) << "waited on the FIFO";
     }
+    std::remove(loop.c_str());
 }
 
 TEST(TMp3SyncTokenizer, TellsTheObserverWhatItDid) {

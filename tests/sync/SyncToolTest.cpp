@@ -1,12 +1,13 @@
 // Tests of the script inspector: the JSON dump, the lint's findings, the timeline picture, and the
 // vellum_sync program itself.
-#include "tools/vellum_sync/SyncDump.h"
 #include "sync/SyncLint.h"
+#include "tools/vellum_sync/SyncDump.h"
 #include "tools/vellum_sync/Timeline.h"
 
 #include "platform/Audio.h"
 #include "platform/Stream.h"
 #include "sync/SyncModel.h"
+#include "tests/support/FifoFile.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -54,10 +55,11 @@ struct TRun {
     std::string Output;
 };
 
-// Both output streams together, or only what the tool writes to stdout.
-TRun RunTool(const std::string& arguments, bool stdoutOnly = false) {
-    std::string command =
-        std::string(VELLUM_SYNC_TOOL) + " " + arguments + (stdoutOnly ? " 2>/dev/null" : " 2>&1");
+// Both output streams together, or only what the tool writes to stdout; ended after `seconds` when given
+// (exit code 124).
+TRun RunTool(const std::string& arguments, bool stdoutOnly = false, int seconds = 0) {
+    std::string command = (seconds > 0 ? "timeout " + std::to_string(seconds) + " " : std::string()) +
+                          VELLUM_SYNC_TOOL + " " + arguments + (stdoutOnly ? " 2>/dev/null" : " 2>&1");
     TRun run{-1, ""};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -247,6 +249,37 @@ TEST(LintSyncScript, ReportsWhatEndsOrChangesTheDemo) {
         {"braces left open at top level are only a warning",
          WithPart(GoodPart("Back1")) + "{\n",
          {"9 W 1 \"{\" at top level never closed"}},
+        // The show's time runs from 0 to the end mark, and a part runs only strictly inside its window.
+        {"window closing before the show starts",
+         WithPart("*NAME white *START -500 *STOP 0"),
+         {"7 W part \"white\" window -500..0 closes before the show starts at 0; it never opens"}},
+        {"window opening after the show ends",
+         WithPart("*NAME white *START 12361.35 *STOP 13000"),
+         {"7 W part \"white\" window 12361.35..13000 opens after the show ends at 12361.35; it never opens"}},
+        {"windows reaching into the show open",
+         WithPart("*NAME white *START -500 *STOP 0.5") +
+             WithPart("*NAME white *START 12361.34 *STOP 13000").substr(Channel.size()),
+         {}},
+        {"channel outside, window before the show",
+         WithPart("*NAME white *START -9 *STOP -1 *CHANNELS { *QUANTITY 1 *CHANNEL 1 2 }"),
+         {"7 W part \"white\" window -9..-1 closes before the show starts",
+          "7 W part \"white\" listens to channel 2, outside 1..1; harmless while the part never runs"}},
+        // A number ends at the first character that is no digit or point; a word may follow directly.
+        {"numbers running into words",
+         WithGoodParts("*CHANNELS { *CHANNEL {\n*DOT { *FRAME 1e3 *QUANTITY 1 *VALUE 1 0x100 } } }"),
+         {"2 W *FRAME reads the number 1 and then \"e3\" as a word of its own (a number is digits with an "
+          "optional point: no exponents, no hexadecimal)",
+          "2 W *VALUE reads the number 0 and then \"x100\" as a word of its own"}},
+        {"a time written with a colon",
+         WithPart("*NAME white *START 0 *STOP 12:30"),
+         {"7 W *STOP reads the number 12 and then \":30\" as a word of its own"}},
+        {"a name starting with a digit",
+         WithPart("*NAME 3D *START 0 *STOP 9"),
+         {"7 E *NAME is not followed by a word or quoted string on its line; the name is empty",
+          "7 W *NAME reads the number 3 and then \"D\" as a word of its own", "7 E part has no name"}},
+        {"a keyword right after a number reads as written",
+         WithPart("*NAME white *START 0*STOP 9*CHANNELS { *QUANTITY 1*CHANNEL 1 1 }"),
+         {}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> found = Lint(c.Script);
@@ -276,13 +309,46 @@ TEST(VellumSyncProgram, DumpsLintsAndFailsOnMissingFiles) {
 
     // A script that cannot be read is an error, not an empty script.
     std::string missing = ::testing::TempDir() + "vellum_sync_missing.nsk";
-    for (const std::string& file : {missing, ::testing::TempDir()}) {
+    const std::string directory = ::testing::TempDir();
+    for (const std::string& file : {missing, directory}) {
         for (const char* command : {"dump ", "lint "}) {
             TRun run = RunTool(command + file);
             EXPECT_EQ(run.ExitCode, 1) << command << file;
-            EXPECT_EQ(run.Output, "vellum_sync: Cannot open file " + file + "\n");
+            EXPECT_EQ(run.Output, "vellum_sync: Cannot open file " + file +
+                                      (file == directory ? ": a directory, not a file\n" : "\n"));
         }
     }
+}
+
+// A script or music that is not a regular file is refused at once, saying why: a FIFO would wait for a
+// writer (the time-out turns that into exit 124 here).
+TEST(VellumSyncProgram, RefusesFilesThatAreNotRegularWithoutWaiting) {
+    const std::string script = WriteTemp("vellum_sync_regular.nsk", WithPart(GoodPart("Back1")));
+    const std::string out = ::testing::TempDir() + "vellum_sync_regular.png";
+    TFifoFile fifo(::testing::TempDir() + "vellum_sync_fifo.nsk");
+    ASSERT_TRUE(fifo.IsMade());
+    const std::string loop = ::testing::TempDir() + "vellum_sync_loop.nsk";
+    std::filesystem::remove(loop);
+    std::filesystem::create_symlink(loop, loop);
+    const struct {
+        std::string Arguments, Output;
+    } cases[] = {
+        {"dump " + fifo.GetPath(), "Cannot open file " + fifo.GetPath() + ": not a regular file"},
+        {"lint " + fifo.GetPath(), "Cannot open file " + fifo.GetPath() + ": not a regular file"},
+        {"timeline " + fifo.GetPath() + " -o " + out,
+         "Cannot open file " + fifo.GetPath() + ": not a regular file"},
+        {"timeline " + script + " -o " + out + " --music " + fifo.GetPath(),
+         fifo.GetPath() + ": not a regular file"},
+        {"dump " + loop, "Cannot open file " + loop + ": too many levels of symbolic links"},
+        {"lint " + loop, "Cannot open file " + loop + ": too many levels of symbolic links"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Arguments);
+        const TRun run = RunTool(c.Arguments, false, 10);
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_EQ(run.Output, "vellum_sync: " + c.Output + "\n");
+    }
+    std::filesystem::remove(loop);
 }
 
 TEST(VellumSyncProgram, HelpExitsZeroAndBadArgumentsExitTwoWithTheUsage) {

@@ -226,7 +226,7 @@ TEST(EncoderFeed, FramesReachTheEncoderWholeAndInOrderThroughASmallRing) {
         }
         EXPECT_TRUE(feed.Finish());
     }
-    EXPECT_EQ(child.Finish(), 0);
+    EXPECT_TRUE(child.Finish().Success);
     const std::string written = Slurp(file);
     ASSERT_EQ(written.size(), kBytes * kFrames);
     for (int n = 0; n < kFrames; ++n) {

@@ -1,22 +1,68 @@
 // PNG output through libpng, with fixed settings so equal pictures give equal files.
 #include "tools/png/PngWriter.h"
 
+#include "platform/AtomicFile.h"
+
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
-bool WritePng(const std::string& fileName, int width, int height, const std::vector<uint8_t>& rgb) {
-    if (rgb.size() < size_t(width) * size_t(height) * 3) return false;
-    std::FILE* file = std::fopen(fileName.c_str(), "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
+namespace {
+
+// Where libpng's output goes, and why it stopped.
+struct TPngOutput {
+    std::FILE* File;
+    std::string Error;
+};
+
+void WriteBytes(png_structp png, png_bytep data, size_t length) {
+    auto* output = static_cast<TPngOutput*>(png_get_io_ptr(png));
+    if (std::fwrite(data, 1, length, output->File) != length) {
+        output->Error = std::strerror(errno);
+        png_error(png, "write failed");
+    }
+}
+
+void Flush(png_structp) {} // the file is flushed once, when it is committed
+
+// libpng's messages are ours to give: the error is kept, the warnings (none for these settings) dropped.
+void OnError(png_structp png, png_const_charp message) {
+    auto* output = static_cast<TPngOutput*>(png_get_io_ptr(png));
+    if (output && output->Error.empty()) output->Error = message;
+    png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+} // namespace
+
+bool WritePng(const std::string& fileName, int width, int height, const std::vector<uint8_t>& rgb,
+              std::string& error) {
+    if (width <= 0 || height <= 0 || rgb.size() < size_t(width) * size_t(height) * 3) {
+        error = "no picture to write";
         return false;
     }
-    png_init_io(png, file);
+    TAtomicFile file(fileName);
+    if (!file.IsOpen()) {
+        error = file.GetError();
+        return false;
+    }
+    TPngOutput output{file.GetStream(), ""};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, &info);
+        error = "out of memory";
+        return false;
+    }
+    png_set_write_fn(png, &output, WriteBytes, Flush);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        error = output.Error;
+        return false; // the file is discarded
+    }
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -27,5 +73,9 @@ bool WritePng(const std::string& fileName, int width, int height, const std::vec
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    if (!file.Commit()) {
+        error = file.GetError();
+        return false;
+    }
+    return true;
 }

@@ -24,8 +24,6 @@ constexpr int kTitleTop = 12, kTickLabelTop = 40, kAxisY = 62, kSectionGap = 20,
 constexpr size_t kMaxPartRows = 120, kMaxChannelRows = 40, kMaxListedFindings = 20;
 // Tick labels need about this much room.
 constexpr int kMinTickSpacing = 60;
-// An hour either way: enough for any show, and keeps absurd times from squeezing the real ones to a dot.
-constexpr double kTimeLimit = 360000.0;
 
 constexpr TRgb kText{228, 230, 236};
 constexpr TRgb kDimText{150, 155, 168};
@@ -71,6 +69,8 @@ TTimeline::TTimeline(const TSyncDemo& demo, std::vector<TSyncFinding> findings, 
     : Demo(demo), Findings(std::move(findings)), Loudness(std::move(loudness)), Title(std::move(title)) {
     double low = 0.0, high = 1000.0; // at least ten seconds
     auto take = [&](double time) {
+        if (std::isnan(time)) return;
+        if (std::abs(time) > kTimeLimit) ++ClampedTimes;
         if (!std::isfinite(time)) return;
         time = std::clamp(time, -kTimeLimit, kTimeLimit);
         low = std::min(low, time);
@@ -160,6 +160,8 @@ void TTimeline::DrawAxis(TRgbImage& image) const {
         summary += " (first " + std::to_string(kMaxPartRows) + " parts and " +
                    std::to_string(kMaxChannelRows) + " channels shown)";
     }
+    if (ClampedTimes > 0)
+        summary += "; " + Count(ClampedTimes, "time") + " beyond an hour, shown at the axis' ends";
     image.DrawText(kLabelLeft, kTitleTop, summary, kText, kScale, kWidth - 2 * kLabelLeft);
 
     const int gridBottom = FindingsTop - kSectionGap;

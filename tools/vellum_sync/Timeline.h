@@ -2,8 +2,8 @@
 // channels' dots with their values, the music's loudness, and the lint's findings marked in red.
 #pragma once
 
-#include "tools/vellum_sync/RgbImage.h"
 #include "sync/SyncLint.h"
+#include "tools/vellum_sync/RgbImage.h"
 
 #include <cstdint>
 #include <string>
@@ -30,6 +30,8 @@ public:
     int GetChannelRowTop(int channel) const { return ChannelsTop + channel * kRowHeight; }
     // -1 without music.
     int GetMusicTop() const { return MusicTop; }
+    // Times beyond kTimeLimit either way, which the axis shows at its ends; the title says so.
+    size_t GetClampedTimes() const { return ClampedTimes; }
 
     // A fixed colour per registered part key; grey for names the demo does not know.
     static TRgb PartColour(const std::string& name);
@@ -38,6 +40,8 @@ public:
     static constexpr int kRowHeight = 24;
     static constexpr int kPlotLeft = 150, kPlotRight = kWidth - 24;
     static constexpr int kMusicHeight = 100;
+    // An hour either way: enough for any show, and keeps absurd times from squeezing the real ones to a dot.
+    static constexpr double kTimeLimit = 360000.0;
     static constexpr TRgb kBackground{22, 24, 30};
     // Errors, and the lesser warnings; nothing else in the picture has these colours.
     static constexpr TRgb kErrorRed{235, 36, 36};
@@ -58,6 +62,7 @@ private:
     std::vector<float> Loudness;
     std::string Title;
     double AxisStart = 0, AxisEnd = 0, TickStep = 0; // centiseconds
+    size_t ClampedTimes = 0;
     int PartsTop = 0, ChannelsTop = 0, MusicTop = -1, FindingsTop = 0, Height = 0;
 };
 

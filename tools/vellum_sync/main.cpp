@@ -1,8 +1,8 @@
 // vellum_sync: inspects a sync script for demo makers. "dump FILE" prints the loaded model as JSON;
 // "lint FILE" lists what would end or silently change the demo; "timeline FILE -o PICTURE.png" draws it.
+#include "sync/SyncLint.h"
 #include "tools/png/PngWriter.h"
 #include "tools/vellum_sync/SyncDump.h"
-#include "sync/SyncLint.h"
 #include "tools/vellum_sync/Timeline.h"
 
 #include "platform/Audio.h"
@@ -11,6 +11,8 @@
 #include "platform/Stream.h"
 #include "sync/SyncLoader.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -32,6 +34,15 @@ const char* const UsageText =
     "       vellum_sync --help      print this text\n"
     "Exit status: 0 done (lint: no errors), 1 lint errors or a file that cannot be read or written,\n"
     "2 bad arguments.\n";
+
+// What a command printed must have reached its reader: a full disk or a closed output is an error, not an
+// empty result.
+int FinishOutput(int status) {
+    errno = 0;
+    if (std::cout.flush() && std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+    Log("vellum_sync", "cannot write the output: %s", errno ? std::strerror(errno) : "write error");
+    return 1;
+}
 
 int Lint(const std::string& fileName) {
     TFileStream stream(fileName, TFileMode::OpenRead);
@@ -67,6 +78,13 @@ std::string ParseTimeline(int argc, char** argv, TTimelineArguments& arguments) 
     }
     if (arguments.Script.empty()) return "the script FILE is missing";
     if (arguments.Out.empty()) return "-o PICTURE.png is missing";
+    // The picture must not take the place of what it is drawn from.
+    for (const std::string& input : {arguments.Script, arguments.Music}) {
+        std::error_code error;
+        if (!input.empty() && std::filesystem::equivalent(input, arguments.Out, error)) {
+            return "-o " + arguments.Out + " is the input " + input + "; not writing over it";
+        }
+    }
     return "";
 }
 
@@ -87,6 +105,12 @@ int Timeline(const TTimelineArguments& arguments) {
     const TTimeline timeline(demo, std::move(findings), std::move(loudness),
                              std::filesystem::path(arguments.Script).filename().string());
     const TRgbImage image = timeline.Draw();
+    if (timeline.GetClampedTimes() > 0) {
+        Log("vellum_sync",
+            "%zu times lie more than an hour from 0; the axis stops at %.0f s and %.0f s and shows "
+            "them at its ends",
+            timeline.GetClampedTimes(), -TTimeline::kTimeLimit / 100.0, TTimeline::kTimeLimit / 100.0);
+    }
 
     // Folders on the way to the picture are made, as mkdir -p does.
     const std::filesystem::path folder = std::filesystem::path(arguments.Out).parent_path();
@@ -96,8 +120,9 @@ int Timeline(const TTimelineArguments& arguments) {
         Log("vellum_sync", "cannot create %s: %s", folder.c_str(), error.message().c_str());
         return 1;
     }
-    if (!WritePng(arguments.Out, image.GetWidth(), image.GetHeight(), image.GetPixels())) {
-        Log("vellum_sync", "cannot write %s", arguments.Out.c_str());
+    std::string problem;
+    if (!WritePng(arguments.Out, image.GetWidth(), image.GetHeight(), image.GetPixels(), problem)) {
+        Log("vellum_sync", "cannot write %s: %s", arguments.Out.c_str(), problem.c_str());
         return 1;
     }
     return 0;
@@ -109,7 +134,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
             std::cout << UsageText;
-            return 0;
+            return FinishOutput(0);
         }
     }
     TTimelineArguments timeline;
@@ -130,10 +155,10 @@ int main(int argc, char** argv) {
     }
     try {
         if (!timeline.Script.empty()) return Timeline(timeline);
-        if (std::strcmp(argv[1], "lint") == 0) return Lint(argv[2]);
+        if (std::strcmp(argv[1], "lint") == 0) return FinishOutput(Lint(argv[2]));
         TMp3SyncTokenizer loader{std::string(argv[2])};
         DumpSyncDemo(loader.GetDemo(), std::cout);
-        return 0;
+        return FinishOutput(0);
     } catch (const EDemoError& error) {
         Log("vellum_sync", "%s", error.what());
         return 1;

@@ -1,0 +1,49 @@
+// FixedGL: the subset of fixed-function OpenGL 1.1 (and the extensions and GLU calls) that the demo
+// draws with, over OpenGL ES 3.0 / WebGL 2.
+//
+// Glossary
+//   ES           the OpenGL ES 3.0 context underneath; reached only through the table TFglEs, filled by name
+//                from the resolver given to FixedGLInit.
+//   state record TFixedGLState (FixedGLState.h): everything GL 1.1 would hold, kept on the CPU. ES state is
+//                set from it lazily, just before a draw, clear or read.
+//   batch        vertices of one or more glBegin/glEnd pairs or array draws, assembled into triangles, lines
+//                or points and streamed into one buffer at flush; any state change flushes first.
+//   variant      a shader program compiled for one key: the state that changes the shader's code (lighting,
+//                each unit's environment, base format and coordinate generation, fog mode, alpha test,
+//                primitive class). Values (matrices, colours, planes) are uniforms.
+//   expansion    lines wider than one pixel or smoothed are drawn as quads whose corners the vertex shader
+//                places in window space, one instance per segment; smooth lines carry their distances to
+//                the quad's edges for the coverage.
+//   uncovered    a call, an enum value or a mode outside the table of FixedGLNames.h: one log line
+//                ("fixedgl: ...") naming the call and value, the first time; the call is then ignored.
+//
+// Every covered call is an extern "C" function fgl_<GL name> with the GL signature (FixedGLCalls.h lists
+// them). Code written for GL draws through the layer when compiled with -include FixedGLNames.h, or when it
+// resolves its entry points through FixedGLGetProcAddress.
+#pragma once
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Starts the layer on the current ES 3.0 context, whose default framebuffer is width x height (the
+// initial viewport and scissor box). getProc resolves ES entry points by name. False, with a log line
+// naming what is missing, when the context lacks an entry point or a shader does not build.
+bool FixedGLInit(void* (*getProc)(const char* name), int width, int height);
+// Frees the layer's ES objects (programs, buffers, textures, vertex arrays); the context must still be
+// current. The layer can be started again afterwards.
+void FixedGLShutdown(void);
+// The layer's implementation of a GL or GLU call by name ("glBegin" gives fgl_glBegin); nullptr for a
+// name the layer does not cover.
+void* FixedGLGetProcAddress(const char* name);
+
+#define FGL_CALL(result, name, params, args) result fgl_##name params;
+#include "platform/fixedgl/FixedGLCalls.h"
+#undef FGL_CALL
+
+#ifdef __cplusplus
+}
+#endif

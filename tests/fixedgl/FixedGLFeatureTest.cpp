@@ -1,0 +1,38 @@
+// Each feature scene drawn by the real fixed-function pipeline and through FixedGL: the pictures agree
+// within the show's tolerance.
+#include "tests/fixedgl/ComparePictures.h"
+#include "tests/fixedgl/FeatureScenes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr int kWidth = 400, kHeight = 300;
+
+class FixedGLFeature : public ::testing::TestWithParam<int> {};
+
+TEST_P(FixedGLFeature, MatchesFixedFunctionPipeline) {
+    const int index = GetParam();
+    const TPicture plain = DrawPlain(plain::FeatureScenes[index].Draw, kWidth, kHeight);
+    const TPicture through = DrawThroughLayer(layer::FeatureScenes[index].Draw, kWidth, kHeight);
+    ASSERT_FALSE(plain.Rgba.empty()) << "no compatibility context";
+    ASSERT_FALSE(through.Rgba.empty()) << "no ES 3.0 context, or the layer did not start";
+    const TPictureDifference d = Compare(plain, through);
+    KeepPictures(plain::FeatureScenes[index].Name, plain, through);
+    std::printf("fixedgl feature %-22s mean %.3f/255, far %.4f %%, largest %d/255\n",
+                plain::FeatureScenes[index].Name, d.MeanAbsolute, 100.0 * d.FarFraction, d.Largest);
+    RecordProperty("mean_absolute", std::to_string(d.MeanAbsolute));
+    RecordProperty("far_percent", std::to_string(100.0 * d.FarFraction));
+    EXPECT_TRUE(WithinTolerance(d)) << "mean " << d.MeanAbsolute << "/255, " << 100.0 * d.FarFraction
+                                    << " % of pixels more than 16/255 off";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, FixedGLFeature, ::testing::Range(0, plain::FeatureSceneCount),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(plain::FeatureScenes[info.param].Name);
+                         });
+
+} // namespace

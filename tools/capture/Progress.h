@@ -1,0 +1,27 @@
+// A progress line on stderr for long work, rewritten in place: "capture: picture 12/100 (12%)".
+#pragma once
+
+#include <chrono>
+
+class TProgress {
+public:
+    // `what`: the unit counted ("frame", "picture"); it must outlive the line.
+    TProgress(const char* what, long total);
+    // Ends the line, if one was shown.
+    ~TProgress();
+    TProgress(const TProgress&) = delete;
+    TProgress& operator=(const TProgress&) = delete;
+
+    // `done` of the total are done. Quiet for work that ends within half a second, then a few times a second;
+    // the last step always shows once the line is up.
+    void Show(long done);
+    // Ends the line, so that what is logged next starts on a line of its own.
+    void End();
+
+private:
+    using TClock = std::chrono::steady_clock;
+    const char* What;
+    long Total;
+    TClock::time_point Started, LastShown;
+    bool Shown = false;
+};
