@@ -69,6 +69,11 @@ int32_t TextureSide(int32_t pictureSide, int32_t requested) {
 
 TsgTexmap::TsgTexmap(int32_t tag) : TsgTree(tag) {}
 
+TsgTexmap::~TsgTexmap() {
+    if (TextureName != 0 && TextureContext != 0 && TextureContext == CurrentGLContextId())
+        glDeleteTextures(1, &TextureName);
+}
+
 //----------------------------------------------------------------------------------------------------------
 // Loading and scaling
 
@@ -162,7 +167,7 @@ bool TsgTexmap::DrawTexture() {
 bool TsgTexmap::Prepare() {
     Mipmapped = true;
     if (TextureName != 0) { // a second Prepare replaces the texture object instead of leaking an empty one
-        glDeleteTextures(1, &TextureName);
+        if (TextureContext == CurrentGLContextId()) glDeleteTextures(1, &TextureName);
         TextureName = 0;
     }
     GLuint name = 0;
@@ -170,6 +175,7 @@ bool TsgTexmap::Prepare() {
     glBindTexture(GL_TEXTURE_2D, name);
     DrawTexture();
     TextureName = name;
+    TextureContext = CurrentGLContextId();
     return CheckGLError("TsgTexmap.Prepare") == 0;
 }
 

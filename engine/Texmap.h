@@ -14,6 +14,9 @@ class TStream;
 class TsgTexmap : public TsgTree {
 public:
     explicit TsgTexmap(int32_t tag = 0);
+    // Deletes the texture object when the context it was made in is current. With no context current (the
+    // device gone at the end of the run) there is nothing to delete it from: the context took it along.
+    ~TsgTexmap() override;
 
     // Width and height above 0 fix the texture size; 0 or less takes the picture's own size rounded up to
     // a power of two. All loads return false and leave the node unchanged when nothing could be read.
@@ -47,6 +50,7 @@ public:
 
 private:
     uint32_t TextureName = 0;
+    uint64_t TextureContext = 0; // the context the texture object was made in (CurrentGLContextId)
     bool LinearFilter = false;
     bool WrapRepeat = false;
     bool Mipmapped = false;

@@ -6,7 +6,21 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The contexts made current and not yet deleted, each with its name for CurrentGLContextId.
+struct TGLContextState {
+    std::vector<std::pair<SDL_GLContext, uint64_t>> Contexts;
+    uint64_t NextId = 1;
+};
+TGLContextState GLContexts;
+
+} // namespace
 
 bool SetWindowPixelFormat(TPlatformWindow& window, const TPlatformPixelFormat& format) {
     TPlatformWindow::Impl& impl = window.GetImpl();
@@ -40,11 +54,33 @@ TGLContextHandle CreateGLContext(TPlatformWindow& window) {
 
 bool MakeGLCurrent(TPlatformWindow* window, TGLContextHandle context) {
     SDL_Window* sdl = window ? window->GetImpl().Window : nullptr;
-    return SDL_GL_MakeCurrent(sdl, context) == 0;
+    if (SDL_GL_MakeCurrent(sdl, context) != 0) return false;
+    // Named when first made current: whatever made it (an OpenGL or an OpenGL ES context).
+    std::vector<std::pair<SDL_GLContext, uint64_t>>& made = GLContexts.Contexts;
+    if (context && std::none_of(made.begin(), made.end(), [&](const auto& m) { return m.first == context; }))
+        made.emplace_back(context, GLContexts.NextId++);
+    return true;
 }
 
 void DeleteGLContext(TGLContextHandle context) {
-    if (context) SDL_GL_DeleteContext(context);
+    if (!context) return;
+    std::vector<std::pair<SDL_GLContext, uint64_t>>& made = GLContexts.Contexts;
+    for (size_t i = 0; i < made.size(); ++i) {
+        if (made[i].first == context) {
+            made.erase(made.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
+    SDL_GL_DeleteContext(context);
+}
+
+uint64_t CurrentGLContextId() {
+    const SDL_GLContext current = SDL_GL_GetCurrentContext();
+    if (!current) return 0;
+    for (const std::pair<SDL_GLContext, uint64_t>& made : GLContexts.Contexts) {
+        if (made.first == current) return made.second;
+    }
+    return 0;
 }
 
 void SwapWindowBuffers(TPlatformWindow& window) {

@@ -41,6 +41,10 @@ void* GetGLProcAddress(const char* name);
 // Makes the context current on the window; both null releases the current context.
 bool MakeGLCurrent(TPlatformWindow* window, TGLContextHandle context);
 void DeleteGLContext(TGLContextHandle context);
+// Names the context current on this thread among those MakeGLCurrent made current, 0 when none of them
+// is. A context never gets the name of one deleted before it (a handle may be reused), so an object can
+// tell whether the context it was made in is the current one.
+uint64_t CurrentGLContextId();
 void SwapWindowBuffers(TPlatformWindow& window);
 // Needs a current context: the window system lets the swap interval be set.
 bool HasSwapControl();

@@ -6,18 +6,20 @@
 #include "platform/Window.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
 constexpr float kTextScale = 0.5f; // 12 x 21 pixels a glyph: 66 characters a line
 constexpr int kGlyphWidth = 12, kLineHeight = 21;
 
-// Everything the overlay and the frozen frame change, saved: attributes of every group, the three
-// matrices, the texture unit.
+// Everything the overlay and the frozen frame change, saved: attributes of every group (texture bindings
+// among them), the client's pixel storage, the three matrices, the texture unit.
 class TSavedState {
 public:
     TSavedState() {
         glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
         if (GLExtensions.ARB_multitexture) glActiveTextureARB(GL_TEXTURE0_ARB);
         glMatrixMode(GL_TEXTURE);
         glPushMatrix();
@@ -34,6 +36,7 @@ public:
         glPopMatrix();
         glMatrixMode(GL_MODELVIEW);
         glPopMatrix();
+        glPopClientAttrib();
         glPopAttrib(); // the matrix mode and the active unit come back with it
     }
 };
@@ -84,12 +87,78 @@ void Band(int top, int rows, int columns, float r, float g, float b) {
     glDisable(GL_BLEND);
 }
 
+// Where the line of `text` that starts at `at` ends: at most a line's width, broken at a space.
+size_t LineEnd(const std::string& text, size_t at) {
+    size_t end = std::min(text.size(), at + kOverlayColumns);
+    if (end < text.size()) {
+        const size_t space = text.rfind(' ', end);
+        if (space != std::string::npos && space > at) end = space;
+    }
+    return end;
+}
+
+// Where the next line starts after one that ends at `end`: the spaces at the break are dropped.
+size_t NextLineStart(const std::string& text, size_t end) {
+    while (end < text.size() && text[end] == ' ')
+        ++end;
+    return end;
+}
+
+size_t WrappedLineCount(const std::string& text) {
+    size_t count = 0;
+    for (size_t at = 0; at < text.size(); at = NextLineStart(text, LineEnd(text, at)))
+        ++count;
+    return count;
+}
+
 } // namespace
+
+void FormatMore(char* out, size_t size, size_t count) {
+    char digits[32];
+    const int length = std::snprintf(digits, sizeof digits, "%zu", count);
+    char grouped[48];
+    size_t g = 0;
+    for (int i = 0; i < length; ++i) {
+        if (i > 0 && (length - i) % 3 == 0) grouped[g++] = ' ';
+        grouped[g++] = digits[i];
+    }
+    grouped[g] = '\0';
+    std::snprintf(out, size, "... and %s more", grouped);
+}
+
+size_t LayOutErrors(const std::vector<std::string>& errors, size_t total, size_t first,
+                    std::vector<std::string>& lines) {
+    size_t count = first, shown = 0;
+    for (const std::string& error : errors) {
+        // Room for the line that says how many more there are, unless this is the last error of all.
+        const bool last = shown + 1 == total;
+        if (count + WrappedLineCount(error) + (last ? 0 : 1) > kOverlayRows) break;
+        for (size_t at = 0; at < error.size();) {
+            const size_t end = LineEnd(error, at);
+            if (count == lines.size()) lines.emplace_back();
+            lines[count++].assign(error, at, end - at);
+            at = NextLineStart(error, end);
+        }
+        ++shown;
+    }
+    if (shown < total) {
+        char text[64];
+        FormatMore(text, sizeof text, total - shown);
+        if (count == lines.size()) lines.emplace_back();
+        lines[count++].assign(text);
+    }
+    return count;
+}
 
 //----------------------------------------------------------------------------------------------------------
 // TEditOverlay
 
-TEditOverlay::TEditOverlay(TPlatformWindow& window) : Text(std::make_unique<TsgTextCanvas>()) {
+TEditOverlay::TEditOverlay(TPlatformWindow& window) {
+    {
+        // The font's upload leaves its texture bound: the parts, made before, would draw with it.
+        TSavedState saved;
+        Text = std::make_unique<TsgTextCanvas>();
+    }
     Text->SetCanvas(&window);
     Text->FitToWindow();
     if (Text->GetRect().Right > 0 && Text->GetRect().Bottom > 0) {

@@ -2,6 +2,7 @@
 // band, and the frame held on screen while the show is paused.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,11 +11,24 @@
 class TsgTextCanvas;
 class TPlatformWindow;
 
+// The overlay's screen: lines of its font at its scale across and down the 800 x 600 window.
+constexpr size_t kOverlayColumns = 66;
+constexpr size_t kOverlayRows = 28;
+
+// "... and 99 980 more": how many of something the overlay or the log leaves out, digits grouped in threes.
+void FormatMore(char* out, size_t size, size_t count);
+
+// Puts the first `errors` of `total` into `lines` from line `first` on, each wrapped at a space to the
+// overlay's width, as many as fit on the screen; when not all fit, the last line says how many more there
+// are. Lines keep their storage. Returns the number of lines in use.
+size_t LayOutErrors(const std::vector<std::string>& errors, size_t total, size_t first,
+                    std::vector<std::string>& lines);
+
 // Both draw with every GL state they touch saved and given back, so the parts' next frame starts from the
 // state it would have found without them.
 class TEditOverlay {
 public:
-    // Needs the current rendering context (uploads the font).
+    // Needs the current rendering context (uploads the font, leaving the context's state as it was).
     explicit TEditOverlay(TPlatformWindow& window);
     ~TEditOverlay();
 

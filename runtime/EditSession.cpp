@@ -20,13 +20,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 constexpr double kOneSecond = 100.0;
 constexpr int kWatchesPerSecond = 10;
 constexpr unsigned kPausedSleepMs = 5;
-constexpr size_t kOverlayColumns = 66; // characters of the overlay's font across the window
+// Errors kept and printed on stderr; the rest are counted. vellum_sync lint lists them all.
+constexpr size_t kErrorsKept = 50;
+// Lines of the overlay given to the active parts at most; the errors have the rest of the screen.
+constexpr size_t kPartLines = kOverlayRows / 2;
 
 // "12,34": seconds and centiseconds (the font has a comma, not a full stop).
 void FormatTime(char* out, size_t size, double centiseconds) {
@@ -45,16 +49,24 @@ std::string ReadWhole(const std::string& fileName) {
     return text;
 }
 
-// The lint's errors as "sync.nsk:LINE: error: TEXT", as vellum_sync lint prints them.
-std::vector<std::string> LintErrors(const std::string& text) {
+// The lint's first errors as "sync.nsk:LINE: error: TEXT", as vellum_sync lint prints them; `count` is how
+// many there are in all.
+std::vector<std::string> LintErrors(const std::string& text, size_t& count) {
     TMemoryStream stream(text.data(), text.size());
     std::vector<std::string> errors;
-    for (const TSyncFinding& finding : LintSyncScript(stream)) {
-        if (!finding.Error) continue;
+    for (const TSyncFinding& finding : LintSyncScriptErrors(stream, kErrorsKept, count)) {
         errors.push_back(std::string(kSyncFileName) + ":" + std::to_string(finding.Line) +
                          ": error: " + finding.Text);
     }
     return errors;
+}
+
+// Errors not kept, as stderr says them.
+void LogMoreErrors(size_t shown, size_t count) {
+    if (count <= shown) return;
+    char more[64];
+    FormatMore(more, sizeof more, count - shown);
+    Log("sync", "%s errors; vellum_sync lint %s lists them all", more, kSyncFileName);
 }
 
 } // namespace
@@ -71,12 +83,13 @@ TEditSession::TEditSession(const TSetup& setup, std::unique_ptr<TMp3SyncTokenize
     LastSignals.assign(Script->GetDemo().Parts.size(), {});
     // The script the show started with plays whatever the lint says; its errors are shown.
     try {
-        Errors = LintErrors(ReadWhole(kSyncFileName));
+        Errors = LintErrors(ReadWhole(kSyncFileName), ErrorCount);
     } catch (const EDemoError&) {
         // Read at start-up a moment ago; if it is gone now, the watch brings the next one.
     }
     for (const std::string& error : Errors)
         Log("sync", "%s", error.c_str());
+    LogMoreErrors(Errors.size(), ErrorCount);
     Setup.Form.GetWindow().OnKeyDown = [this](int key) { OnKey(key); };
     Log("edit", "Space pause, Left/Right seek, Shift+Left/Right 1 s, Page Up/Down part starts, Home start, "
         "L loop, F5 reload, Tab overlay, F12 screenshot, Escape quit");
@@ -261,28 +274,35 @@ void TEditSession::Reload() {
         text = ReadWhole(kSyncFileName);
     } catch (const EDemoError& error) {
         Errors = {error.what()};
+        ErrorCount = 1;
         Log("sync", "%s; the previous script plays on", error.what());
         return;
     }
-    std::vector<std::string> errors = LintErrors(text);
+    size_t count = 0;
+    std::vector<std::string> errors = LintErrors(text, count);
     std::unique_ptr<TMp3SyncTokenizer> loaded;
-    if (errors.empty()) {
+    if (count == 0) {
         try {
             TMemoryStream stream(text.data(), text.size());
             loaded = std::make_unique<TMp3SyncTokenizer>(stream);
         } catch (const EDemoError& error) {
             errors = {error.what()};
+            count = 1;
         }
     }
     if (!loaded) {
         for (const std::string& error : errors)
             Log("sync", "%s", error.c_str());
+        LogMoreErrors(errors.size(), count);
         Log("sync", "%s not taken; the previous script plays on", kSyncFileName);
         Errors = std::move(errors);
+        ErrorCount = count;
         return;
     }
+    text = std::string(); // the script's bytes are not needed beside its model
     Script = std::move(loaded);
     Errors.clear();
+    ErrorCount = 0;
     Faults.clear();
     size_t dots = 0;
     for (const TSyncChannel& channel : Script->GetDemo().Channels)
@@ -323,8 +343,11 @@ void TEditSession::ResetParts() {
 // [SECTION] The pass
 
 void TEditSession::RunParts(double time, float frameDelta) {
-    Pass->Run(time, frameDelta);
+    Painted = Pass->Run(time, frameDelta);
     Forward->Ran(time);
+    // What the parts leave is what the frame shows: with none running, the script before's last frame
+    // would stay.
+    if (Painted == 0) ClearFrame();
 }
 
 void TEditSession::SignalDelivered(int part, float value, double dotTime) {
@@ -336,13 +359,16 @@ void TEditSession::SignalDelivered(int part, float value, double dotTime) {
 
 bool TEditSession::ChannelOutOfRange(int part, int32_t number) {
     if (Faults.insert({part, number}).second) {
-        char text[256];
-        std::snprintf(text, sizeof text,
-                      "part \"%s\" listens to channel %d, outside 1..%zu; the channel is skipped",
-                      Script->GetDemo().Parts[static_cast<size_t>(part)].Name.c_str(), number,
-                      Script->GetDemo().Channels.size());
-        Log("sync", "%s", text);
-        Errors.push_back(text);
+        ++ErrorCount;
+        if (Errors.size() < kErrorsKept) {
+            char text[256];
+            std::snprintf(text, sizeof text,
+                          "part \"%s\" listens to channel %d, outside 1..%zu; the channel is skipped",
+                          Script->GetDemo().Parts[static_cast<size_t>(part)].Name.c_str(), number,
+                          Script->GetDemo().Channels.size());
+            Log("sync", "%s", text);
+            Errors.push_back(text);
+        }
     }
     return true;
 }
@@ -362,6 +388,7 @@ void TEditSession::RunPass() {
     if (CaptureNow || (!Paused && !ShowFrozen)) {
         if (ended) {
             ClearFrame(); // past the end mark the show draws nothing
+            Painted = -1;
         } else {
             RunParts(time, delta);
             OwnDelta = false;
@@ -428,10 +455,18 @@ void TEditSession::FillOverlay(double frameMs) {
             std::snprintf(text, sizeof text, "LOOP %s TO %s", from, to);
             add(text);
         }
+        if (Painted == 0) add("NO PART RUNS AT THIS TIME");
         const TSyncDemo& demo = Script->GetDemo();
         const double time = Setup.Clock.GetTime();
-        for (int i = 0; i < static_cast<int>(demo.Parts.size()); ++i) {
+        size_t active = 0;
+        for (int i = 0; i < static_cast<int>(demo.Parts.size()); ++i)
+            active += demo.IsPartActive(i, time);
+        // When they do not all fit, the last of the parts' lines says how many more there are.
+        const size_t listed = active <= kPartLines ? active : kPartLines - 1;
+        size_t done = 0;
+        for (int i = 0; i < static_cast<int>(demo.Parts.size()) && done < listed; ++i) {
             if (!demo.IsPartActive(i, time)) continue;
+            ++done;
             const TPart& part = demo.Parts[static_cast<size_t>(i)];
             FormatTime(from, sizeof from, part.Start);
             FormatTime(to, sizeof to, part.Stop);
@@ -441,30 +476,22 @@ void TEditSession::FillOverlay(double frameMs) {
                 char at[32], value[32];
                 FormatTime(at, sizeof at, last.Time);
                 std::snprintf(value, sizeof value, "%g", static_cast<double>(last.Value));
-                std::replace(value, value + sizeof value, '.', ',');
+                std::replace(value, value + std::strlen(value), '.', ',');
                 std::snprintf(signal, sizeof signal, "  SIGNAL %s AT %s", value, at);
             }
             std::snprintf(text, sizeof text, "%s %s TO %s%s%s", part.Name.c_str(), from, to, signal,
                           Parts.Find(part.Name) ? "" : "  NOT A PART");
             add(text);
         }
-    }
-    // The script's errors show whether the overlay is up or not.
-    Overlay->FirstErrorLine = count;
-    for (const std::string& error : Errors) {
-        // Wrapped at a space to the width of the window.
-        for (size_t at = 0; at < error.size();) {
-            size_t end = std::min(error.size(), at + kOverlayColumns);
-            if (end < error.size()) {
-                const size_t space = error.rfind(' ', end);
-                if (space != std::string::npos && space > at) end = space;
-            }
-            if (count == lines.size()) lines.emplace_back();
-            lines[count++].assign(error, at, end - at);
-            at = end;
-            while (at < error.size() && error[at] == ' ')
-                ++at;
+        if (listed < active) {
+            char more[64];
+            FormatMore(more, sizeof more, active - listed);
+            std::snprintf(text, sizeof text, "%s PARTS", more);
+            add(text);
         }
     }
+    // The script's errors show whether the overlay is up or not, as many as fit on the screen.
+    Overlay->FirstErrorLine = count;
+    count = LayOutErrors(Errors, ErrorCount, count, lines);
     lines.resize(count);
 }

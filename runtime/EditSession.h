@@ -8,6 +8,7 @@
 #include "runtime/DemoDriver.h"
 #include "runtime/FramePass.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -43,6 +44,8 @@ public:
     // One pass: messages and keys, the script's file, the parts' frame (or the held frame while paused),
     // the overlay, presenting, the clock.
     void RunPass();
+    // What the overlay shows, for tests.
+    const TEditOverlay& GetOverlay() const { return *Overlay; }
 
 private:
     enum class TRequest { None, Jump, Reload };
@@ -98,7 +101,10 @@ private:
         float Value = 0.0f;
         double Time = 0.0;
     };
-    std::vector<TLastSignal> LastSignals;     // per script part
-    std::vector<std::string> Errors;          // the script's lint errors and the faults met while it plays
+    std::vector<TLastSignal> LastSignals; // per script part
+    // The script's lint errors and the faults met while it plays: the first few, and how many in all.
+    std::vector<std::string> Errors;
+    size_t ErrorCount = 0;
     std::set<std::pair<int, int32_t>> Faults; // channels skipped, once each
+    int Painted = -1;                         // parts that painted the frame shown; -1 past the end mark
 };

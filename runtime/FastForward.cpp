@@ -8,6 +8,10 @@
 
 namespace {
 
+// Nothing is presented while playing through, so the renderer would hold every step's commands (and the
+// memory they take) until the end: a long fast-forward raised the program's size for good.
+constexpr int64_t kStepsPerFlush = 10;
+
 // The first step index whose time is above `time`.
 int64_t FirstStepAfter(double time) {
     int64_t n = static_cast<int64_t>(std::floor(time * kFastForwardFps / 100.0)) + 1;
@@ -37,8 +41,10 @@ void TFastForward::RunTo(double time, double limit) {
     // Steps first .. last - 1 are due; the final one is drawn in full.
     if (last <= first) return;
     BeginReducedDrawing();
-    for (int64_t n = first; n < last - 1; ++n)
+    for (int64_t n = first; n < last - 1; ++n) {
         Step(FastForwardStepTime(n));
+        if ((n - first) % kStepsPerFlush == kStepsPerFlush - 1) FlushReducedDrawing();
+    }
     EndReducedDrawing();
     Step(FastForwardStepTime(last - 1));
 }
@@ -64,6 +70,10 @@ void TFastForward::BeginReducedDrawing() {
         DiscardOn = glIsEnabled(GL_RASTERIZER_DISCARD) == GL_TRUE;
         glEnable(GL_RASTERIZER_DISCARD);
     }
+}
+
+void TFastForward::FlushReducedDrawing() {
+    glFlush();
 }
 
 void TFastForward::EndReducedDrawing() {

@@ -44,6 +44,8 @@ protected:
     // Drawing cut down to a 1 x 1 corner of the frame and back; tests without a GL context replace them.
     virtual void BeginReducedDrawing();
     virtual void EndReducedDrawing();
+    // Hands the steps drawn so far to the renderer, every few steps.
+    virtual void FlushReducedDrawing();
 
 private:
     void Step(double time);

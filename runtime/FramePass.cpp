@@ -12,23 +12,34 @@ TFramePass::TFramePass(const TSyncDemo& demo, const TPartRegistry& registry) : D
     Bound.reserve(demo.Parts.size());
     for (const TPart& part : demo.Parts)
         Bound.push_back(registry.Find(part.Name));
+    Taken.assign(demo.Parts.size(), 0);
 }
 
-void TFramePass::Run(double time, float frameDelta) {
-    // The lower end of the event window. The first frame's is inclusive, so a dot at the start time is
-    // delivered; later frames start just above the previous frame's time, which took the dots up to it.
-    double from = INFINITY; // a frame that did not move forward delivers nothing
+int TFramePass::Run(double time, float frameDelta) {
+    // The lower ends of the event window. A part that took the dots up to the previous frame's time starts
+    // just above it; any other part (its window just opened, the pass is new or reset, or the clock went
+    // back) takes that time too, as the first frame takes time - frameDelta. A frame that did not move
+    // forward delivers nothing.
+    double fromTaken = INFINITY, fromOthers = INFINITY;
     if (First) {
-        from = time - static_cast<double>(frameDelta);
+        fromTaken = fromOthers = time - static_cast<double>(frameDelta);
     } else if (time > PreviousTime) {
-        from = std::nextafter(PreviousTime, INFINITY);
+        fromTaken = std::nextafter(PreviousTime, INFINITY);
+        fromOthers = PreviousTime;
     }
+    const bool forward = First || time > PreviousTime;
+    // At the same time the same parts run and the same dots are due: who has taken them stays as it was.
+    const bool stood = !First && time == PreviousTime;
     First = false;
     PreviousTime = time;
 
     bool firstPaint = true;
+    int painted = 0;
     const int partCount = static_cast<int>(Demo.Parts.size());
     for (int i = 0; i < partCount; ++i) {
+        uint8_t& taken = Taken[static_cast<size_t>(i)];
+        const double from = taken ? fromTaken : fromOthers;
+        if (!stood) taken = 0;
         if (!Demo.IsPartActive(i, time)) continue;
         TDemoPartClass* part = Bound[static_cast<size_t>(i)];
         if (!part) continue; // unregistered: no signals, no paint, first paint not used up
@@ -56,5 +67,8 @@ void TFramePass::Run(double time, float frameDelta) {
         }
         part->PaintFrame(firstPaint, frameDelta, time);
         firstPaint = false;
+        if (!stood) taken = forward;
+        ++painted;
     }
+    return painted;
 }

@@ -27,11 +27,14 @@ public:
 
     // For each script part in script order that is active at `time` and registered: deliver the due dots of
     // each channel it listens to as Signal(first value), then PaintFrame; only the first part painted gets
-    // first = true. Every dot is delivered once as time moves forward over it: a frame takes the dots of
-    // (previous frame's time, time], the first frame those of [time - frameDelta, time]; a frame whose time
-    // did not advance takes none. A channel number outside the script's channels raises the list index
-    // error when its part is first active.
-    void Run(double time, float frameDelta);
+    // first = true. Every dot is delivered once to each part that runs while time moves forward over it: a
+    // part that ran in the previous frame takes the dots of (previous frame's time, time]; one that did not
+    // (its window opens, or the pass is new or reset) those of [previous frame's time, time], so that a dot
+    // at the time its window opens, which no frame could deliver to it, still arrives. The first frame's
+    // previous time is time - frameDelta. A frame whose time did not advance takes none (and after one that
+    // went back, the next takes its time too). A channel number outside the script's channels raises the
+    // list index error when its part is first active. Returns the number of parts that painted.
+    int Run(double time, float frameDelta);
     // The next Run is a first frame again (after the clock was reset or moved without playing through).
     void Reset() { First = true; }
     // Not owned; nullptr for none.
@@ -40,6 +43,7 @@ public:
 private:
     const TSyncDemo& Demo;
     std::vector<TDemoPartClass*> Bound; // per script part; nullptr for a name that is not registered
+    std::vector<uint8_t> Taken;         // per script part: it ran and took the dots up to PreviousTime
     TFramePassObserver* Observer = nullptr;
     bool First = true;
     double PreviousTime = 0.0; // kept exactly: a single-precision frame delta does not give it back

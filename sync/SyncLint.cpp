@@ -6,6 +6,7 @@
 #include "sync/SyncLoader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <map>
@@ -37,18 +38,31 @@ public:
     std::vector<int> ChannelLines;
     std::vector<std::vector<int>> DotLines;
     std::vector<int> PartLines;
+    // A caller that shows only the first errors: warnings are dropped, and of the errors only the first
+    // Keep in line order are kept, so that memory stays in step with the script whatever it holds.
+    bool ErrorsOnly = false;
+    size_t Keep = SIZE_MAX;
+    size_t ErrorCount = 0;
 
-    void Report(int line, bool error, std::string text) {
-        Findings.push_back({line, error, std::move(text)});
+    void Report(int line, bool error, std::string text, int part = -1, int channel = -1, int dot = -1) {
+        if (error) ++ErrorCount;
+        if (ErrorsOnly && !error) return;
+        Findings.push_back({line, error, std::move(text), part, channel, dot});
+        if (Findings.size() / 2 >= Keep) KeepFirst();
     }
     void ReportPart(size_t part, bool error, std::string text) {
-        Report(PartLines[part], error, std::move(text));
-        Findings.back().Part = static_cast<int>(part);
+        Report(PartLines[part], error, std::move(text), static_cast<int>(part));
     }
     void ReportDot(size_t channel, size_t dot, bool error, std::string text) {
-        Report(DotLines[channel][dot], error, std::move(text));
-        Findings.back().Channel = static_cast<int>(channel);
-        Findings.back().Dot = static_cast<int>(dot);
+        Report(DotLines[channel][dot], error, std::move(text), -1, static_cast<int>(channel),
+               static_cast<int>(dot));
+    }
+    // In line order, and in the order reported within a line: the findings kept before any reported since
+    // come first among equal lines, and were reported first.
+    void KeepFirst() {
+        std::stable_sort(Findings.begin(), Findings.end(),
+                         [](const TSyncFinding& a, const TSyncFinding& b) { return a.Line < b.Line; });
+        if (Findings.size() > Keep) Findings.resize(Keep);
     }
 
     // The loader's own findings carry a line only; the script's usual one part or dot per line ties most of
@@ -231,7 +245,19 @@ std::vector<TSyncFinding> LintSyncScript(TStream& stream, TSyncDemo& loaded) {
     lint.CheckModel(loader.GetDemo());
     lint.LocateByLine();
     loaded = std::move(loader.GetDemo());
-    std::stable_sort(lint.Findings.begin(), lint.Findings.end(),
-                     [](const TSyncFinding& a, const TSyncFinding& b) { return a.Line < b.Line; });
-    return lint.Findings;
+    lint.KeepFirst();
+    return std::move(lint.Findings);
+}
+
+std::vector<TSyncFinding> LintSyncScriptErrors(TStream& stream, size_t keep, size_t& errorCount) {
+    TSyncLint lint;
+    lint.ErrorsOnly = true;
+    lint.Keep = keep;
+    {
+        TMp3SyncTokenizer loader(stream, &lint);
+        lint.CheckModel(loader.GetDemo());
+    }
+    lint.KeepFirst();
+    errorCount = lint.ErrorCount;
+    return std::move(lint.Findings);
 }

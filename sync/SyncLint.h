@@ -2,6 +2,7 @@
 // (vellum_sync lint and timeline, and the demo's edit mode before it takes a changed script).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct TSyncFinding {
 std::vector<TSyncFinding> LintSyncScript(TStream& stream);
 // The same, handing back the model the findings refer to.
 std::vector<TSyncFinding> LintSyncScript(TStream& stream, TSyncDemo& loaded);
+// For a caller that shows only the first errors (the demo's edit mode): the first `keep` errors in line
+// order, and in `errorCount` how many there are in all. Nothing else is kept, so that memory stays in step
+// with the script whatever it holds; the loader's own findings are not tied to a part or dot.
+std::vector<TSyncFinding> LintSyncScriptErrors(TStream& stream, size_t keep, size_t& errorCount);
 
 // The demo part's position in registration order when the registry knows the name (compared upper-cased,
 // as the driver does), else -1.

@@ -2,8 +2,8 @@
 #include "tests/engine/TgaFixture.h"
 
 #include "engine/GLError.h"
-#include "platform/MessageBox.h"
 #include "engine/Texmap.h"
+#include "platform/MessageBox.h"
 #include "platform/Stream.h"
 #include "tests/support/GLTestContext.h"
 
@@ -13,14 +13,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 namespace {
 
 class TexmapTest : public testing::Test {
 protected:
     void SetUp() override {
-        PreviousReporter = SetMessageReporter(
-            [this](const std::string& caption, const std::string& text) { Errors.push_back(caption + ": " + text); });
+        PreviousReporter = SetMessageReporter([this](const std::string& caption, const std::string& text) {
+            Errors.push_back(caption + ": " + text);
+        });
         std::string pattern = (std::filesystem::temp_directory_path() / "vellum-texmap-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr); // one folder per test: ctest runs them in parallel
         Dir = pattern;
@@ -240,4 +242,42 @@ TEST_F(TexmapTest, PreparedTexmapUploadsNothingWhenActing) {
     GLint alignment = 0;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     EXPECT_EQ(alignment, 4);
+}
+
+//----------------------------------------------------------------------------------------------------------
+// Clean-up
+
+TEST_F(TexmapTest, ItsTextureObjectGoesWithItWhenTheContextThatMadeItIsCurrent) {
+    const auto prepared = [] {
+        auto texmap = std::make_unique<TsgTexmap>();
+        texmap->SetImage({2, 2, 24, std::vector<uint8_t>(12, 200)}, 0, 0);
+        EXPECT_TRUE(texmap->Prepare());
+        EXPECT_TRUE(glIsTexture(texmap->GetTextureName()));
+        return texmap;
+    };
+    // Its own context current: deleted.
+    std::unique_ptr<TsgTexmap> texmap = prepared();
+    GLuint name = texmap->GetTextureName();
+    texmap.reset();
+    EXPECT_FALSE(glIsTexture(name));
+    // No context current, as after the device let go of it at the end of the run: no GL call at all (one
+    // would fail), and the object stays with its context.
+    texmap = prepared();
+    name = texmap->GetTextureName();
+    MakeGLCurrent(nullptr, nullptr);
+    texmap.reset();
+    Context.MakeCurrent();
+    EXPECT_TRUE(glIsTexture(name));
+    // Another context current: not deleted from that one, whose object of the same name is not ours.
+    texmap = prepared();
+    name = texmap->GetTextureName();
+    {
+        TGLTestContext other(64, 64);
+        glBindTexture(GL_TEXTURE_2D, name); // an object of the same name there
+        texmap.reset();
+        EXPECT_TRUE(glIsTexture(name)) << "another context's object was deleted";
+    }
+    Context.MakeCurrent();
+    EXPECT_TRUE(glIsTexture(name));
+    glDeleteTextures(1, &name);
 }

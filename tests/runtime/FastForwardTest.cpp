@@ -49,6 +49,7 @@ public:
 protected:
     void BeginReducedDrawing() override { Calls.push_back("reduced"); }
     void EndReducedDrawing() override { Calls.push_back("full"); }
+    void FlushReducedDrawing() override {}
 
 private:
     Log& Calls;
@@ -127,10 +128,12 @@ TEST_F(FastForward, PartsGetTheCallsOfAStraightRunUpToAStepTime) {
 TEST_F(FastForward, OnlyTheLastStepDrawsInFullAndLaterTargetsContinue) {
     TFramePass pass(demo, registry);
     TLoggedFastForward forward(pass, log);
-    // Steps at 0 (nothing active yet) and 1.67 are cut down; the step at 3.33 draws in full.
+    // Steps at 0 (nothing active yet) and 1.67 are cut down; the step at 3.33 draws in full. The window
+    // opens at 0, so its first frame takes the dot there.
     forward.RunTo(5.0, 1e9);
-    EXPECT_EQ(log, (Log{"reduced", "alpha.Paint(first, 1.6666666269302368, 1.6666666666666667)", "full",
-                        "alpha.Paint(first, 1.6666666269302368, 3.3333333333333335)"}));
+    EXPECT_EQ(log,
+              (Log{"reduced", "alpha.Signal(1)", "alpha.Paint(first, 1.6666666269302368, 1.6666666666666667)",
+                   "full", "alpha.Paint(first, 1.6666666269302368, 3.3333333333333335)"}));
     EXPECT_EQ(forward.GetStepCount(), 3);
     pass.Run(5.0, forward.DeltaTo(5.0));
     forward.Ran(5.0);

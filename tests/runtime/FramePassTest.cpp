@@ -3,12 +3,14 @@
 
 #include "contract/PartRegistry.h"
 #include "platform/DemoError.h"
+#include "sync/SyncLoader.h"
 #include "sync/SyncModel.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,6 +136,60 @@ TEST_F(FramePass, EveryDotArrivesOnceAsTimeMovesForwardOverIt) {
     // After a reset the next frame is a first frame again.
     pass->Reset();
     EXPECT_EQ(Run(700, 250), (Log{"beta.Signal(5)", "beta.Signal(6)", "beta.Signal(7)", paint}));
+}
+
+TEST_F(FramePass, APartWhoseWindowOpensTakesTheDotAtThePreviousFramesTime) {
+    // Frames land exactly on window edges and dots. A window excludes its ends, so a part does not run in
+    // the frame at its start; the next frame gives it the dot there, and no dot twice.
+    demo.Channels.resize(1);
+    demo.Channels[0].Dots = {Dot(100, {1}), Dot(200, {2}), Dot(300, {3})};
+    demo.Parts = {ScriptPart("alpha", 100, 200, {1}), ScriptPart("alpha", 200, 400, {1}),
+                  ScriptPart("beta", 0, 1000, {1})};
+    struct TFrame {
+        double Time;
+        float Delta;
+        Log Calls;
+    };
+    const TFrame run[] = {
+        {50, 50, {"beta.Paint(first)"}},
+        {100, 50, {"beta.Signal(1)", "beta.Paint(first)"}},
+        // The first window opened at the previous frame's time: its dot arrives now, and only to it.
+        {150, 50, {"alpha.Signal(1)", "alpha.Paint(first)", "beta.Paint(later)"}},
+        {200, 50, {"beta.Signal(2)", "beta.Paint(first)"}}, // between the two windows: neither runs
+        {250, 50, {"alpha.Signal(2)", "alpha.Paint(first)", "beta.Paint(later)"}},
+        {300, 50, {"alpha.Signal(3)", "alpha.Paint(first)", "beta.Signal(3)", "beta.Paint(later)"}},
+        {300, 0, {"alpha.Paint(first)", "beta.Paint(later)"}}, // standing still: nothing again
+        {350, 50, {"alpha.Paint(first)", "beta.Paint(later)"}},
+        // Back before a dot: that frame delivers nothing, and the next one starts at its time.
+        {200, -150, {"beta.Paint(first)"}},
+        {250, 50, {"alpha.Signal(2)", "alpha.Paint(first)", "beta.Signal(2)", "beta.Paint(later)"}},
+    };
+    for (const TFrame& frame : run)
+        EXPECT_EQ(Run(frame.Time, frame.Delta), frame.Calls) << "frame at " << frame.Time;
+    // A reset makes every part new: the window opens at time - delta, closed.
+    pass->Reset();
+    EXPECT_EQ(Run(300, 100), (Log{"alpha.Signal(2)", "alpha.Signal(3)", "alpha.Paint(first)",
+                                  "beta.Signal(2)", "beta.Signal(3)", "beta.Paint(later)"}));
+}
+
+TEST(FramePassShippedScript, TheTubesGetTheirSlideInDotWhenTheirWindowOpensOnAFrame) {
+    // The second Vosk1 window opens at 7680, a frame time of a 60 fps run (frame 4608), together with its
+    // slide-in dot; without it the tubes stay out of sight for the whole window.
+    TMp3SyncTokenizer script(std::string(std::getenv("VELLUM_RUN_DIR")) + "/sync.nsk");
+    std::vector<std::string> log;
+    TPartRegistry registry;
+    registry.Add("Vosk1", std::make_unique<TRecordingPart>("vosk", log));
+    TFramePass pass(script.GetDemo(), registry);
+    const double step = 100.0 / 60.0;
+    ASSERT_EQ(4608 * 100.0 / 60.0, 7680.0);
+    std::vector<std::string> signals;
+    for (int n = 4600; n <= 4612; ++n) {
+        log.clear();
+        pass.Run(n * 100.0 / 60.0, static_cast<float>(step));
+        for (const std::string& call : log)
+            if (call.find("Signal") != std::string::npos) signals.push_back(std::to_string(n) + " " + call);
+    }
+    EXPECT_EQ(signals, (std::vector<std::string>{"4609 vosk.Signal(120)"}));
 }
 
 TEST(FramePassErrors, AChannelOutsideTheScriptEndsTheProgramWhenItsPartIsFirstActive) {

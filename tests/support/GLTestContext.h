@@ -33,6 +33,8 @@ public:
     TGLTestContext& operator=(const TGLTestContext&) = delete;
 
     TPlatformWindow& GetWindow() { return *Window; }
+    // Makes this context current again (after a test made another one, or none, current).
+    void MakeCurrent() { MakeGLCurrent(Window.get(), Context); }
 
 private:
     std::unique_ptr<TPlatformWindow> Window;

@@ -1,16 +1,19 @@
 // The memory a loaded sync script takes stays in step with the script's size, whatever counts it declares:
 // every allocation of this program is counted, and the peak while loading is held to a bound per byte.
 #include "platform/Stream.h"
+#include "sync/SyncLint.h"
 #include "sync/SyncLoader.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <new>
 #include <string>
+#include <unistd.h>
 
 //----------------------------------------------------------------------------------------------------------
 // Counting allocator: each block carries its size in front of it, so a release knows what it gives back.
@@ -107,7 +110,8 @@ TEST(SyncScriptMemory, StaysWithinFortyBytesPerScriptByteAndSixteenMegabytes) {
                     partsEnd,
                 Size)},
     };
-    const std::string path = ::testing::TempDir() + "vellum_sync_memory.nsk";
+    // Of this process alone: other runs of the suite may share the folder.
+    const std::string path = ::testing::TempDir() + "vellum_sync_memory_" + std::to_string(getpid()) + ".nsk";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         {
@@ -127,4 +131,65 @@ TEST(SyncScriptMemory, StaysWithinFortyBytesPerScriptByteAndSixteenMegabytes) {
             << peak / c.script.size() << " bytes per script byte, " << dots << " dots, " << parts << " parts";
     }
     std::remove(path.c_str());
+}
+
+TEST(SyncScriptMemory, TheEditModesLintKeepsTheFirstErrorsAndCountsTheRestWithinTheSameBound) {
+    // Scripts that are nearly all errors: every few bytes a finding, whose text alone outweighs the bytes
+    // that caused it.
+    constexpr size_t Size = 2 << 20;
+    const struct {
+        const char* what;
+        std::string script;
+        size_t errorsPerUnit;
+    } cases[] = {
+        {"keywords a channel does not read", Repeat("*CHANNELS{*CHANNEL{", "*PART ", "}}", Size), 1},
+        {"parts without a name or an open window", Repeat("*PARTS{", "*PART{}", "}", Size), 2},
+        {"dots at one time", Repeat("*CHANNELS{*CHANNEL{", "*DOT{*QUANTITY 1}", "}}", Size), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t errors = 0, kept = 0;
+        const size_t peak = PeakBytesOf([&] {
+            TMemoryStream stream(c.script.data(), c.script.size());
+            kept = LintSyncScriptErrors(stream, 50, errors).size();
+        });
+        EXPECT_EQ(kept, 50u);
+        EXPECT_GT(errors, c.errorsPerUnit * 100000u);
+        EXPECT_LE(peak, 40 * c.script.size() + (16u << 20))
+            << peak / c.script.size() << " bytes per script byte, " << errors << " errors";
+    }
+}
+
+TEST(SyncLint, TheFirstErrorsAreThoseTheWholeLintListsFirst) {
+    // Errors the loader meets as it reads, errors about parts and dots found after it, on lines out of
+    // that order, and warnings between them.
+    std::string script = "*CHANNELS { *CHANNEL {\n";
+    for (int i = 0; i < 40; ++i) {
+        script += "*DOT { *FRAME " + std::to_string(100 - i) + " *QUANTITY 1 }\n";   // each before the last
+        if (i % 7 == 0) script += "*DOT { *QUANTITY 5000 *VALUE 1 1 *FRAME 200 }\n"; // a warning
+        if (i % 5 == 0) script += "*PART\n"; // not read inside a channel
+    }
+    script += "} }\n*PARTS {\n";
+    for (int i = 0; i < 30; ++i)
+        script +=
+            i % 3 ? "*PART { *NAME Back1 *START 0 *STOP 10 }\n" : "*PART { *NAME Back9 *STOP 5 } *VALUE\n";
+    script += "}\n";
+
+    TMemoryStream whole(script.data(), script.size());
+    std::vector<TSyncFinding> expected;
+    for (const TSyncFinding& finding : LintSyncScript(whole))
+        if (finding.Error) expected.push_back(finding);
+    ASSERT_GT(expected.size(), 60u);
+    for (size_t keep : {size_t{0}, size_t{1}, size_t{7}, size_t{50}, expected.size() + 5}) {
+        SCOPED_TRACE(keep);
+        TMemoryStream stream(script.data(), script.size());
+        size_t count = 0;
+        const std::vector<TSyncFinding> first = LintSyncScriptErrors(stream, keep, count);
+        EXPECT_EQ(count, expected.size());
+        ASSERT_EQ(first.size(), std::min(keep, expected.size()));
+        for (size_t i = 0; i < first.size(); ++i) {
+            EXPECT_EQ(first[i].Line, expected[i].Line) << i;
+            EXPECT_EQ(first[i].Text, expected[i].Text) << i;
+        }
+    }
 }
