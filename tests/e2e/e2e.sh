@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# One end-to-end scenario of the real program, run inside an X server (xvfb-run) with silent audio.
+# One end-to-end scenario of the real program, run inside an X server of its own (with-xvfb.sh) with silent audio.
 # Usage: e2e.sh <scenario> <run-dir>
 set -euo pipefail
 scenario=$1

@@ -252,6 +252,7 @@ int CaptureContactSheet(TCaptureSession& session, const TCaptureOptions& o) {
 } // namespace
 
 int main(int argc, char** argv) {
+    OpenMissingStandardStreams();
     TCaptureOptions options;
     try {
         if (!ParseCaptureOptions(argc, argv, options)) {
