@@ -1,6 +1,9 @@
+# shellcheck shell=bash
 # Shared by the cross builds (tools/build-web.sh, tools/build-windows.sh): Debian packages, Debian's source
 # packages, libmpg123 built from its source package, and the host tools the demo's data comes from.
-# Sourced, not run; the caller has set -euo pipefail and $deps (where dependencies are installed).
+# Sourced, not run; the caller has set -euo pipefail, $root (the repository) and $deps (where dependencies
+# are installed).
+: "${root:?}" "${deps:?}"
 
 step() { echo "== $* ($(date +%T))"; }
 
@@ -88,7 +91,7 @@ build_mpg123() {
   local build=$deps/src/mpg123/build-$label
   mkdir -p "$build"
   (
-    cd "$build"
+    cd "$build" || exit 1
     logged mpg123 "${wrapper[@]}" ../configure --prefix="$deps" --enable-static --disable-shared \
       --disable-modules "$@"
     logged mpg123 make -j"${jobs:-2}" src/libmpg123/libmpg123.la
