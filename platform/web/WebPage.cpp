@@ -1,0 +1,69 @@
+// The page around the canvas, over emscripten's HTML5 API.
+#include "platform/web/WebPage.h"
+
+#include "platform/Log.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+bool StartWebGL2Canvas(const char* selector, int width, int height) {
+    emscripten_set_canvas_element_size(selector, width, height);
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 2;
+    attributes.minorVersion = 0;
+    attributes.alpha = EM_FALSE;
+    attributes.antialias = EM_FALSE;
+    attributes.depth = EM_TRUE;
+    attributes.stencil = EM_TRUE;
+    attributes.premultipliedAlpha = EM_FALSE;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(selector, &attributes);
+    if (context <= 0) {
+        Log("web", "no WebGL 2 context on %s (%d)", selector, static_cast<int>(context));
+        return false;
+    }
+    return emscripten_webgl_make_context_current(context) == EMSCRIPTEN_RESULT_SUCCESS;
+}
+
+void* GetWebGLProcAddress(const char* name) {
+    return emscripten_webgl_get_proc_address(name); // WebGL 1 and 2 names alike
+}
+
+// clang-format off
+// The value's length in bytes, -1 when the key is absent; at most size - 1 bytes are written,
+// and a terminating zero.
+EM_JS(int, PageQueryValue, (const char* key, char* out, int size), {
+    const params = new URLSearchParams(window.location.search);
+    const name = UTF8ToString(key);
+    if (!params.has(name)) return -1;
+    const value = params.get(name);
+    stringToUTF8(value, out, size);
+    return lengthBytesUTF8(value);
+});
+
+EM_JS(void, MarkDocumentDone, (const char* error), {
+    const text = UTF8ToString(error);
+    const root = document.documentElement;
+    if (text) {
+        root.dataset.error = text;
+        const box = document.createElement('pre');
+        box.className = 'error';
+        box.textContent = text;
+        document.body.appendChild(box);
+    }
+    root.dataset.done = '1';
+});
+// clang-format on
+
+bool GetPageQuery(const char* key, std::string& value) {
+    char text[256];
+    const int length = PageQueryValue(key, text, sizeof text);
+    if (length < 0) return false;
+    value = text; // whole characters only when cut
+    return true;
+}
+
+void MarkPageDone(const std::string& error) {
+    if (!error.empty()) Log("web", "%s", error.c_str());
+    MarkDocumentDone(error.c_str());
+}

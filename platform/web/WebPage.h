@@ -1,0 +1,18 @@
+// The page around the browser build's canvas: its WebGL 2 context, the query string, and the marks the
+// browser tests wait for. Only the web build compiles this folder.
+#pragma once
+
+#include <string>
+
+// Makes a WebGL 2 context on the canvas `selector` ("#canvas") of width x height pixels current: no
+// antialiasing (the native pictures have none) and no alpha (the canvas shows its RGB as drawn, as a
+// window does, instead of being blended with the page). False, said in the log, when the browser has none.
+bool StartWebGL2Canvas(const char* selector, int width, int height);
+// An ES 3.0 entry point of the current WebGL 2 context by its GL name, for FixedGLInit.
+void* GetWebGLProcAddress(const char* name);
+// The value of `key` in the page's query string ("?time=1500&x" gives "1500" for "time", "" for "x"),
+// decoded; false when the key is absent.
+bool GetPageQuery(const char* key, std::string& value);
+// Marks the page done (the data-done attribute of <html>) for whoever waits for it; a non-empty error also
+// goes into data-error and the page's text.
+void MarkPageDone(const std::string& error);
