@@ -2,6 +2,7 @@
 // full screen; leaving full screen hands the user's mode back.
 #include "platform/DisplayMode.h"
 
+#include "platform/DisplayModeFields.h"
 #include "platform/WindowImpl.h"
 
 namespace {

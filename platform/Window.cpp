@@ -1,5 +1,6 @@
 // Windows over SDL, the message pump and the termination request.
 #include "platform/Log.h"
+#include "platform/VirtualKeys.h"
 #include "platform/WindowImpl.h"
 
 #include <algorithm>
@@ -274,6 +275,10 @@ void Application::InstallSignalHandlers() {
 
 int Application::TerminationSignal() {
     return App.TerminationSignal;
+}
+
+int Application::TerminationExitStatus() {
+    return 128 + App.TerminationSignal;
 }
 
 void Application::ShowCursor(bool visible) {

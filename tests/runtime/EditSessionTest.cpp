@@ -9,6 +9,7 @@
 #include "engine/ViewPort.h"
 #include "parts/Registration.h"
 #include "platform/Audio.h"
+#include "platform/VirtualKeys.h"
 #include "platform/Window.h"
 #include "runtime/EditOverlay.h"
 #include "runtime/FastForward.h"

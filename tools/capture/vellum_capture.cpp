@@ -82,9 +82,9 @@ int StopSignal() {
     return Application::TerminationSignal();
 }
 
-// A capture stopped by a signal reports it the shell's way.
+// A capture stopped by a signal reports it the platform's way.
 int StoppedStatus() {
-    return 128 + StopSignal();
+    return Application::TerminationExitStatus();
 }
 
 //------------------------------------------------------------------------------------------------------------
