@@ -7,7 +7,7 @@
 #include "platform/DynamicLibrary.h"
 #include "platform/Log.h"
 
-#include <epoxy/gl.h>
+#include "platform/OpenGL.h"
 
 TPluginHost::TPluginHost(const std::string& libraryName, const char* paintEntryName, bool usesInit) {
     LibraryHandle = LoadDynamicLibrary(libraryName);

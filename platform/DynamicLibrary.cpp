@@ -12,6 +12,7 @@
 
 namespace {
 std::string LastError;
+std::string PreferredFolder;
 
 // The entry of `folder` whose name equals `fileName` ignoring case; empty when there is none.
 std::string FindIgnoringCase(const std::string& folder, const std::string& fileName) {
@@ -44,7 +45,8 @@ void* LoadDynamicLibrary(const std::string& name) {
         return nullptr;
     }
     const std::string fileName = name + ".so";
-    std::string path = FindIgnoringCase(ProgramDirectory(), fileName);
+    std::string path = PreferredFolder.empty() ? std::string() : FindIgnoringCase(PreferredFolder, fileName);
+    if (path.empty()) path = FindIgnoringCase(ProgramDirectory(), fileName);
     if (path.empty()) path = FindIgnoringCase("./", fileName);
     if (path.empty()) {
         LastError = fileName + " not found beside the program or in the working directory";
@@ -76,6 +78,10 @@ void* GetLibrarySymbol(void* library, const std::string& symbol) {
         LastError = error ? error : symbol + " is null";
     }
     return address;
+}
+
+void SetPreferredLibraryFolder(const std::string& folder) {
+    PreferredFolder = folder;
 }
 
 std::string DynamicLibraryLastError() {

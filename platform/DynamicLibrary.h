@@ -11,5 +11,8 @@ void* LoadDynamicLibrary(const std::string& name);
 void* LoadSystemLibrary(const std::string& fileName);
 void* GetLibrarySymbol(void* library, const std::string& symbol);
 std::string DynamicLibraryLastError();
+// A folder LoadDynamicLibrary looks in before the program's own (builds of the plug-ins for another OpenGL
+// binding); empty: none.
+void SetPreferredLibraryFolder(const std::string& folder);
 // The folder holding the running program, with a trailing slash.
 std::string ProgramDirectory();

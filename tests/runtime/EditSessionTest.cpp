@@ -5,10 +5,10 @@
 #include "tools/capture/CaptureSession.h"
 
 #include "engine/Device.h"
-#include "engine/GLBinding.h"
 #include "engine/ViewPort.h"
 #include "parts/Registration.h"
 #include "platform/Audio.h"
+#include "platform/OpenGL.h"
 #include "platform/VirtualKeys.h"
 #include "platform/Window.h"
 #include "runtime/EditOverlay.h"

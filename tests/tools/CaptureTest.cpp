@@ -6,9 +6,9 @@
 #include "tests/engine/TgaFixture.h"
 
 #include "engine/Device.h"
-#include "engine/GLBinding.h"
 #include "parts/Registration.h"
 #include "platform/ChildProcess.h"
+#include "platform/OpenGL.h"
 #include "runtime/FastForward.h"
 #include "runtime/FramePass.h"
 #include "sync/SyncLoader.h"
