@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@ struct TChildExit {
 
 class TChildProcess {
 public:
-    TChildProcess() = default;
+    TChildProcess();
     // A child still running is ended at once.
     ~TChildProcess();
     TChildProcess(const TChildProcess&) = delete;
@@ -41,9 +42,10 @@ public:
     // Closes every input and waits for the child to end.
     TChildExit Finish();
 
+    struct Impl; // the backend's: the child and the pipes to it
+
 private:
-    std::vector<int> Inputs;
-    int Pid = -1;
+    std::unique_ptr<Impl> Self;
     std::string StartError;
 };
 

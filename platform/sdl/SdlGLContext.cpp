@@ -1,10 +1,12 @@
-// OpenGL contexts on SDL windows. A window's surface gets its pixel format when the window is created,
-// so setting a format re-creates the (still hidden) window with matching attributes.
+// OpenGL and OpenGL ES contexts on SDL windows, and entry points looked up by name. A window's surface gets
+// its pixel format when the window is created, so setting a format re-creates the (still hidden) window with
+// matching attributes.
 #include "platform/GLContext.h"
 
 #include "platform/Backend.h"
+#include "platform/Log.h"
 #include "platform/OpenGL.h"
-#include "platform/WindowImpl.h"
+#include "platform/sdl/SdlPlatform.h"
 
 #include <string>
 
@@ -60,7 +62,7 @@ void SwapWindowBuffers(TPlatformWindow& window) {
     // An offscreen window is a pbuffer, whose swap does nothing, not even flush: without a flush the
     // renderer queues every frame's commands until the context is deleted (memory grows by the frame and
     // the deletion then runs them all).
-    if (VideoIsOffscreen()) glFlush();
+    if (Sdl.Offscreen) glFlush();
 }
 
 bool SetSwapInterval(int interval) {
@@ -73,4 +75,27 @@ int GetSwapInterval() {
 
 int GetWindowPixelFormat(TPlatformWindow& window) {
     return window.GetImpl().PixelFormat;
+}
+
+TGLContextHandle CreateESContext(TPlatformWindow& window) {
+    TPlatformWindow::Impl& impl = window.GetImpl();
+    if (!impl.Window) return nullptr;
+    int profile = 0, major = 0, minor = 0;
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, &profile);
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major);
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, &minor);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    // The surface's configuration is chosen with the window: it must be one ES can render to.
+    SDL_GLContext context = impl.Create() ? SDL_GL_CreateContext(impl.Window) : nullptr;
+    if (!context) Log("gl", "cannot create an OpenGL ES 3.0 context: %s", SDL_GetError());
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profile);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
+    return context;
+}
+
+void* GetGLProcAddress(const char* name) {
+    return SDL_GL_GetProcAddress(name);
 }
