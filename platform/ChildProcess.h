@@ -51,3 +51,6 @@ private:
 
 // A signal's name: "SIGTERM" for 15; "signal N" for one without a name.
 std::string SignalName(int number);
+// The exit code of a command std::system ran: its own, or 128 + the signal number when a signal ended it
+// (the way shells report it); -1 when it could not be run.
+int CommandExitCode(int systemResult);

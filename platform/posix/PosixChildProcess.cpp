@@ -173,3 +173,10 @@ std::string SignalName(int number) {
     const char* name = sigabbrev_np(number);
     return name ? std::string("SIG") + name : "signal " + std::to_string(number);
 }
+
+int CommandExitCode(int systemResult) {
+    if (systemResult == -1) return -1;
+    if (WIFEXITED(systemResult)) return WEXITSTATUS(systemResult);
+    if (WIFSIGNALED(systemResult)) return 128 + WTERMSIG(systemResult);
+    return -1;
+}
