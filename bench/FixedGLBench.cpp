@@ -1,6 +1,7 @@
 // Plug-in frames through FixedGL on an ES 3.0 context (with the ES draws and bytes uploaded per frame),
 // against the shipped libraries on the fixed-function pipeline. Each frame ends with glFinish.
 #include "platform/DynamicLibrary.h"
+#include "platform/Environment.h"
 #include "platform/GLContext.h"
 #include "platform/Window.h"
 #include "platform/fixedgl/FixedGL.h"
@@ -83,7 +84,7 @@ struct TPaint {
 };
 
 void RunFrames(benchmark::State& state, bool es, const TPaint& paint) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SetEnvironmentValue("SDL_VIDEODRIVER", "offscreen", false);
     TBenchContext context(es);
     if (!context.Ready) {
         state.SkipWithError("no context");
@@ -109,7 +110,7 @@ void RunFrames(benchmark::State& state, bool es, const TPaint& paint) {
 }
 
 TPaint Shipped(const char* library, const char* paintName) {
-    void* handle = LoadSystemLibrary(std::string(VELLUM_RUN_DIR) + "/" + library + ".so");
+    void* handle = LoadSystemLibrary(std::string(VELLUM_RUN_DIR) + "/" + LibraryFileName(library));
     if (!handle) return {nullptr, nullptr, nullptr};
     return {reinterpret_cast<plugin_init_fn>(GetLibrarySymbol(handle, PLUGIN_INIT_NAME)),
             reinterpret_cast<plugin_signal_fn>(GetLibrarySymbol(handle, PLUGIN_SIGNAL_NAME)),

@@ -2,6 +2,7 @@
 // so the section's slow path is taken; and the whole paint with its GL calls going nowhere (no context).
 // Then the outside library vellum's two paints, whole frames on a real offscreen context.
 #include "platform/DynamicLibrary.h"
+#include "platform/Environment.h"
 #include "plugins/PluginAbi.h"
 #include "plugins/fxplug/FxPlug.h"
 #include "plugins/fxplug/Tube.h"
@@ -62,8 +63,8 @@ namespace {
 
 struct TVellumBench {
     TVellumBench() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("LP_NUM_THREADS", "0", 0);
+        SetEnvironmentValue("SDL_VIDEODRIVER", "offscreen", false);
+        SetEnvironmentValue("LP_NUM_THREADS", "0", false);
         Gl = std::make_unique<TGLTestContext>();
         const std::filesystem::path previous = std::filesystem::current_path();
         std::filesystem::current_path(VELLUM_PLUGIN_RUN_DIR);

@@ -5,8 +5,8 @@
 #include "tools/capture/CaptureSession.h"
 
 #include "engine/Device.h"
-#include "engine/GLBinding.h"
 #include "parts/Registration.h"
+#include "platform/OpenGL.h"
 
 #include <algorithm>
 #include <chrono>
@@ -84,7 +84,7 @@ public:
         }
         glGenTextures(1, &Texture);
         glBindTexture(GL_TEXTURE_2D, Texture);
-        Glu.Build2DMipmaps(GL_TEXTURE_2D, GL_RGBA, 512, 512, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, 512, 512, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glBindTexture(GL_TEXTURE_2D, 0);

@@ -1,6 +1,6 @@
-// The facts the demo is built around, in one place: its files, the marks in the music where it goes quiet
-// and where it ends (in bytes of decoded music, and the same marks in centiseconds of demo time), the seek
-// bar's step and the keys its twelve parts are registered under.
+// The facts the demo is built around, in one place: its files and plug-in libraries, its screen, the marks
+// in the music where it goes quiet and where it ends (in bytes of decoded music, and the same marks in
+// centiseconds of demo time), the seek bar's step and the keys its twelve parts are registered under.
 #pragma once
 
 #include "platform/AudioFormat.h"
@@ -9,7 +9,17 @@
 
 inline constexpr const char* kMusicFileName = "Mona Vesper - Paper Kite - CD Version.mp3";
 inline constexpr const char* kSyncFileName = "sync.nsk";
-inline constexpr const char* kScreenshotFileName = "bmp1.bmp"; // in the working directory, not at a drive root
+inline constexpr const char* kScreenshotFileName =
+    "bmp1.bmp"; // in the working directory, not at a drive root
+
+// The plug-in libraries, by the names the hosts hand the loader (which maps them to file names).
+inline constexpr const char* kFxPlugLibraryName = "fxPlug";
+inline constexpr const char* kQuillLibraryName = "vellum"; // the outside library both Quill parts share
+
+// The demo's screen: the display mode it switches to, its window and every frame it draws.
+constexpr int kScreenWidth = 800;
+constexpr int kScreenHeight = 600;
+constexpr int kScreenBitsPerPixel = 32;
 
 // Demo time runs in centiseconds of the decoded music: 1764 bytes each.
 constexpr double kBytesPerCentisecond = kMusicBytesPerSecond / 100.0;

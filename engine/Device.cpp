@@ -1,18 +1,15 @@
 // The OpenGL device over the platform's windows and contexts; screenshots as BMP files.
 #include "engine/Device.h"
 
-#include "engine/GLBinding.h"
 #include "platform/DemoError.h"
 #include "platform/GLContext.h"
+#include "platform/OpenGL.h"
 #include "platform/Stream.h"
 #include "platform/Window.h"
 
 #include <cstring>
 
 namespace {
-
-// The pixel format of the previous activation: extension flags are read again only when it changes.
-int LastActivatedFormat = -1;
 
 void PutU16(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
@@ -50,7 +47,7 @@ TsgOpengl::~TsgOpengl() {
 }
 
 void TsgOpengl::Initialize(TPlatformWindow& window, const std::vector<uint8_t>& keys) {
-    Initialize(window, keys, kGluLibrary);
+    Initialize(window, keys, {});
 }
 
 void TsgOpengl::Initialize(TPlatformWindow& window, const std::vector<uint8_t>& keys,
@@ -74,20 +71,15 @@ void TsgOpengl::Initialize(TPlatformWindow& window, const std::vector<uint8_t>& 
         return;
     }
     ContextError.clear();
+    // Making the context current reads its version and extensions into GLCaps.
     Activate();
-    ReadGLExtensions();
-    if (GLExtensions.SwapControl) SetSwapInterval(1);
+    if (GLCaps.SwapControl) SetSwapInterval(1);
     glEnable(GL_DEPTH_TEST);
 }
 
 void TsgOpengl::Activate() {
     if (!Window || !RenderContext) return;
     MakeGLCurrent(Window, RenderContext);
-    const int format = GetWindowPixelFormat(*Window);
-    if (format != LastActivatedFormat) {
-        LastActivatedFormat = format;
-        ReadGLExtensions();
-    }
 }
 
 void TsgOpengl::Deactivate() {

@@ -42,7 +42,7 @@ public:
     // EDemoError naming it. Otherwise reports nothing: without formats, or when the window (or its context)
     // cannot be made, the device stays without a context and GetContextError says why.
     void Initialize(TPlatformWindow& window, const std::vector<uint8_t>& keys);
-    // The same with another GLU library file than the engine's own.
+    // The same with another GLU library file than the platform's own (empty: the platform's).
     void Initialize(TPlatformWindow& window, const std::vector<uint8_t>& keys, const std::string& gluLibrary);
     void Activate() override;
     void Deactivate() override;

@@ -4,7 +4,7 @@
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
 
-#include <epoxy/gl.h>
+#include "platform/OpenGL.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 // Pixel-format records built from the display's formats, their stable merge sort and the preference keys.
 #include "engine/PixelFormats.h"
 
-#include "engine/GLBinding.h"
 #include "platform/GLContext.h"
+#include "platform/OpenGL.h"
 
 #include <algorithm>
 

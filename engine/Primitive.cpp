@@ -2,8 +2,8 @@
 #include "engine/Primitive.h"
 
 #include "engine/ChuncFormat.h"
-#include "engine/GLBinding.h"
 #include "engine/GLError.h"
+#include "platform/OpenGL.h"
 
 #include "platform/DemoError.h"
 #include "platform/Stream.h"

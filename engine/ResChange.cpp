@@ -1,6 +1,8 @@
 // The display-mode changer over the platform's temporary mode switch.
 #include "engine/ResChange.h"
 
+#include "platform/DisplayModeFields.h"
+
 namespace {
 
 void Request(TPlatformDisplayMode& mode, int& member, unsigned flag, int value) {

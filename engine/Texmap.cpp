@@ -1,9 +1,10 @@
 // The texture map node: loading, scaling to a power-of-two texture, the one-time upload and binding.
 #include "engine/Texmap.h"
 
-#include "engine/GLBinding.h"
 #include "engine/GLError.h"
+#include "platform/OpenGL.h"
 
+#include "platform/GLContext.h"
 #include "platform/Log.h"
 #include "platform/Stream.h"
 
@@ -39,8 +40,7 @@ bool HasTgaExtension(const std::string& fileName) {
 // gluScaleImage reads the pack and unpack modes from GL: tight rows are needed for 1- and 3-byte pixels,
 // or it reads and writes past the ends of the buffers.
 bool ScaleImage(GLenum format, const TPixelPicture& from, TPixelPicture& to) {
-    if (!Glu.ScaleImage) LoadGLBinding();
-    if (!Glu.ScaleImage) {
+    if (!GLBindingLoaded() && !LoadGLBinding()) {
         Log("texmap", "GLU is not available, cannot scale a picture");
         return false;
     }
@@ -50,8 +50,8 @@ bool ScaleImage(GLenum format, const TPixelPicture& from, TPixelPicture& to) {
     for (GLenum mode : {GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS, GL_UNPACK_ROW_LENGTH,
                         GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS})
         glPixelStorei(mode, 0);
-    const GLint result = Glu.ScaleImage(format, from.Width, from.Height, GL_UNSIGNED_BYTE, from.Pixels.data(),
-                                        to.Width, to.Height, GL_UNSIGNED_BYTE, to.Pixels.data());
+    const GLint result = gluScaleImage(format, from.Width, from.Height, GL_UNSIGNED_BYTE, from.Pixels.data(),
+                                       to.Width, to.Height, GL_UNSIGNED_BYTE, to.Pixels.data());
     glPopClientAttrib();
     return result == 0;
 }
@@ -152,10 +152,9 @@ bool TsgTexmap::DrawTexture() {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     CheckGLError("hej");
     if (Picture) {
-        if (Mipmapped && !Glu.Build2DMipmaps) LoadGLBinding();
-        if (Mipmapped && Glu.Build2DMipmaps) {
-            Glu.Build2DMipmaps(GL_TEXTURE_2D, PixelFormat, Picture->Width, Picture->Height,
-                               static_cast<GLenum>(PixelFormat), GL_UNSIGNED_BYTE, Picture->Pixels.data());
+        if (Mipmapped && (GLBindingLoaded() || LoadGLBinding())) {
+            gluBuild2DMipmaps(GL_TEXTURE_2D, PixelFormat, Picture->Width, Picture->Height,
+                              static_cast<GLenum>(PixelFormat), GL_UNSIGNED_BYTE, Picture->Pixels.data());
         } else {
             glTexImage2D(GL_TEXTURE_2D, 0, PixelFormat, Picture->Width, Picture->Height, 0,
                          static_cast<GLenum>(PixelFormat), GL_UNSIGNED_BYTE, Picture->Pixels.data());

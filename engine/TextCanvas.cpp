@@ -1,10 +1,10 @@
 // Text canvas: the font texture, the glyph table of the font picture's cells, and line layout.
 #include "engine/TextCanvas.h"
 
-#include "engine/GLBinding.h"
 #include "engine/GLError.h"
 #include "engine/Resources.h"
 #include "engine/Texture.h"
+#include "platform/OpenGL.h"
 
 #include "platform/Log.h"
 #include "platform/Stream.h"
@@ -67,7 +67,7 @@ void TsgTextCanvas::BuildGlyphTable() {
 
 bool TsgTextCanvas::Action() {
     CheckGLError("TsgTextCanvas.Action_1");
-    if (GLExtensions.ARB_multitexture && HasActiveTexture()) glActiveTextureARB(GL_TEXTURE0_ARB);
+    if (GLCaps.Multitexture) glActiveTextureARB(GL_TEXTURE0_ARB);
     // The depth, lighting and colour groups are saved in one push, and none of their state changes while the
     // transform group is pushed: Mesa 22 forgets, at an outer pop, what changed under an inner push.
     glPushAttrib(GL_DEPTH_BUFFER_BIT | GL_LIGHTING_BIT | GL_COLOR_BUFFER_BIT);

@@ -2,8 +2,8 @@
 // and switching texturing off again.
 #include "engine/Texture.h"
 
-#include "engine/GLBinding.h"
 #include "engine/GLError.h"
+#include "platform/OpenGL.h"
 
 TsgTexmap* TsgTexture::GetTexmap() {
     if (!Texmap) Texmap = std::make_unique<TsgTexmap>(Tag);
@@ -26,7 +26,7 @@ void TsgTexture::SelectUnit() const {
 
 bool TsgTexture::Action() {
     CheckGLError("TsgTexture.Action_1");
-    if (HasActiveTexture()) {
+    if (GLCaps.Multitexture) {
         if (DisableAllUnits) {
             GLint units = 0;
             glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
@@ -54,7 +54,7 @@ bool TsgTexture::Action() {
 bool TsgTexture::Restore() {
     // From inside Action (AutoRestore set) the unit is still the selected one; a deferred Restore may come
     // after other units were selected, so it selects its own first.
-    if (!AutoRestore && GLExtensions.ARB_multitexture && HasActiveTexture()) SelectUnit();
+    if (!AutoRestore && GLCaps.Multitexture) SelectUnit();
     glDisable(GL_TEXTURE_2D);
     return true;
 }

@@ -1,8 +1,8 @@
 // The texture-coordinate generation node: per coordinate a switch, a mode and, for s and t, a plane.
 #include "engine/TextureAutoCoord.h"
 
-#include "engine/GLBinding.h"
 #include "engine/GLError.h"
+#include "platform/OpenGL.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The texture environment node: the environment mode and, for the combine modes, the combiner settings.
 #include "engine/TextureEnvironment.h"
 
-#include "engine/GLBinding.h"
 #include "engine/GLError.h"
+#include "platform/OpenGL.h"
 
 #include <algorithm>
 
@@ -33,9 +33,9 @@ GLint ModeValue(uint8_t code) {
 } // namespace
 
 TsgTextureEnvironment::TsgTextureEnvironment(int32_t tag) : TsgTree(tag) {
-    if (GLExtensions.NV_texture_env_combine4)
+    if (GLCaps.NV_texture_env_combine4)
         SetCombinerCount(4);
-    else if (GLExtensions.EXT_texture_env_combine)
+    else if (GLCaps.EXT_texture_env_combine)
         SetCombinerCount(3);
 }
 

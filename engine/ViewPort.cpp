@@ -1,7 +1,7 @@
 // Viewport and canvas: depth state and a perspective projection, leaving the model-view matrix current.
 #include "engine/ViewPort.h"
 
-#include "engine/GLBinding.h"
+#include "platform/OpenGL.h"
 #include "platform/Window.h"
 
 bool TsgViewPort::Action() {
@@ -15,10 +15,8 @@ bool TsgViewPort::Action() {
     glDepthMask(DepthWrites ? GL_TRUE : GL_FALSE);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    LoadGLBinding();
-    if (Glu.Perspective)
-        Glu.Perspective(FieldOfView, static_cast<double>(Rect.Right) / static_cast<double>(Rect.Bottom), Near,
-                        Far);
+    gluPerspective(FieldOfView, static_cast<double>(Rect.Right) / static_cast<double>(Rect.Bottom), Near,
+                   Far);
     glMatrixMode(GL_MODELVIEW);
     return true;
 }

@@ -3,7 +3,7 @@
 
 #include "engine/Tree.h"
 
-#include <epoxy/gl.h>
+#include "platform/OpenGL.h"
 
 class TPlatformWindow;
 

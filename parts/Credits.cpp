@@ -3,12 +3,12 @@
 
 #include "engine/AnimPrimitive.h"
 #include "engine/ChuncFormat.h"
-#include "engine/GLBinding.h"
 #include "engine/Rounding.h"
 #include "engine/TextCanvas.h"
 #include "engine/Texture.h"
 #include "parts/PartKit.h"
 #include "platform/DemoError.h"
+#include "platform/OpenGL.h"
 #include "platform/Stream.h"
 
 #include <string>

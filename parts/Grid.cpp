@@ -1,10 +1,10 @@
 // The grid effect: a 40 x 40 vertex grid over the screen whose texture coordinates carry the perspective.
 #include "parts/Grid.h"
 
-#include "engine/GLBinding.h"
 #include "engine/Primitive.h"
 #include "engine/Texture.h"
 #include "parts/PartKit.h"
+#include "platform/OpenGL.h"
 
 #include <cmath>
 

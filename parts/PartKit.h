@@ -1,8 +1,8 @@
 // Set-up the drawing parts share: the recipe of a part's texture node and the guards around a part's frame.
 #pragma once
 
-#include "engine/GLBinding.h"
 #include "engine/Texture.h"
+#include "platform/OpenGL.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,8 +2,8 @@
 // a picture or flat, opaque or blended over what the earlier parts of the frame drew.
 #include "parts/PictureLayers.h"
 
-#include "engine/GLBinding.h"
 #include "parts/PartKit.h"
+#include "platform/OpenGL.h"
 
 #include <algorithm>
 

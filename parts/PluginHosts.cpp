@@ -2,10 +2,12 @@
 // PaintFrame, on the terms of plugins/PluginAbi.h (the host saves no GL state and clears nothing).
 #include "parts/PluginHosts.h"
 
+#include "contract/DemoFacts.h"
+
 #include "platform/DynamicLibrary.h"
 #include "platform/Log.h"
 
-#include <epoxy/gl.h>
+#include "platform/OpenGL.h"
 
 TPluginHost::TPluginHost(const std::string& libraryName, const char* paintEntryName, bool usesInit) {
     LibraryHandle = LoadDynamicLibrary(libraryName);
@@ -39,7 +41,7 @@ void TPluginHost::CallPaint(bool first, float frameDelta, double time) {
 
 // ---- TVosk1: the effect library "fxPlug" ----
 
-TVosk1::TVosk1() : TVosk1("fxPlug") {}
+TVosk1::TVosk1() : TVosk1(kFxPlugLibraryName) {}
 
 TVosk1::TVosk1(const std::string& libraryName) : TPluginHost(libraryName, PLUGIN_PAINT_NAME, true) {}
 
@@ -56,7 +58,7 @@ void TVosk1::PaintFrame(bool first, float frameDelta, double time) {
 
 // ---- TQuill1 and TQuill2: two effects of the one library "vellum" ----
 
-TQuill1::TQuill1() : TQuill1("vellum") {}
+TQuill1::TQuill1() : TQuill1(kQuillLibraryName) {}
 
 TQuill1::TQuill1(const std::string& libraryName) : TPluginHost(libraryName, PLUGIN_PAINT_NAME, true) {}
 
@@ -71,7 +73,7 @@ void TQuill1::PaintFrame(bool first, float frameDelta, double time) {
     CallPaint(first, frameDelta, time);
 }
 
-TQuill2::TQuill2() : TQuill2("vellum") {}
+TQuill2::TQuill2() : TQuill2(kQuillLibraryName) {}
 
 TQuill2::TQuill2(const std::string& libraryName)
     : TPluginHost(libraryName, PLUGIN_PAINT_RIPPING_NAME, false) {}

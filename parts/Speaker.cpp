@@ -1,10 +1,10 @@
 // The speaker part: the stored model in the scene perspective, swaying and shaken by signals.
 #include "parts/Speaker.h"
 
-#include "engine/GLBinding.h"
 #include "engine/Primitive.h"
 #include "engine/ViewPort.h"
 #include "parts/PartKit.h"
+#include "platform/OpenGL.h"
 #include "platform/Stream.h"
 
 #include <cmath>

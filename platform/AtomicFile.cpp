@@ -1,19 +1,27 @@
-// Atomic output files over POSIX calls: a new name taken with O_EXCL, fsync before the rename.
+// Atomic output files: a new hidden name beside the final one, taken only when nobody has it, and everything
+// on the disk before the rename. The system calls under those steps are the backend's.
 #include "platform/AtomicFile.h"
 
+#include "platform/Backend.h"
+
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <random>
-#include <unistd.h>
 
 namespace {
 
-// Letters no other writer is likely to pick; O_EXCL settles it when one does.
+// Letters no other writer is likely to pick; the exclusive create settles it when one does. The clock and
+// an address keep two processes apart where random_device is deterministic.
 std::string RandomTag() {
-    static thread_local std::mt19937_64 engine{std::random_device{}() ^ (uint64_t(getpid()) << 32)};
+    static int here = 0;
+    static thread_local std::mt19937_64 engine{
+        std::random_device{}() ^
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&here))};
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::string tag(8, ' ');
     for (char& c : tag)
@@ -28,18 +36,11 @@ TAtomicFile::TAtomicFile(std::string finalName) : FinalName(std::move(finalName)
     const std::string stem = path.stem().string(), extension = path.extension().string();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = (path.parent_path() / ("." + stem + "-" + RandomTag() + extension)).string();
-        // 0666 so the finished file has the permissions umask gives any new file.
-        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) {
-            Error = std::strerror(errno);
-            return;
-        }
-        Stream = fdopen(fd, "wb");
+        int error = 0;
+        Stream = Backend::CreateNewFile(name, error);
+        if (!Stream && error == EEXIST) continue;
         if (!Stream) {
-            Error = std::strerror(errno);
-            close(fd);
-            unlink(name.c_str());
+            Error = std::strerror(error);
             return;
         }
         TemporaryName = name;
@@ -64,12 +65,12 @@ bool TAtomicFile::Commit() {
         number = errno;
     } else if (std::ferror(stream)) {
         number = EIO;
-    } else if (fsync(fileno(stream)) != 0) {
+    } else {
         // Some file systems report a write that did not fit only here.
-        number = errno;
+        number = Backend::SyncFileToDisk(stream);
     }
     if (std::fclose(stream) != 0 && number == 0) number = errno;
-    if (number == 0 && std::rename(TemporaryName.c_str(), FinalName.c_str()) != 0) number = errno;
+    if (number == 0) number = Backend::ReplaceFile(TemporaryName, FinalName);
     if (number != 0) return Fail(number);
     TemporaryName.clear();
     return true;
@@ -78,7 +79,7 @@ bool TAtomicFile::Commit() {
 void TAtomicFile::Discard() {
     if (Stream) std::fclose(Stream);
     Stream = nullptr;
-    if (!TemporaryName.empty()) unlink(TemporaryName.c_str());
+    if (!TemporaryName.empty()) std::remove(TemporaryName.c_str());
     TemporaryName.clear();
 }
 

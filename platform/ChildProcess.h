@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@ struct TChildExit {
 
 class TChildProcess {
 public:
-    TChildProcess() = default;
+    TChildProcess();
     // A child still running is ended at once.
     ~TChildProcess();
     TChildProcess(const TChildProcess&) = delete;
@@ -41,11 +42,15 @@ public:
     // Closes every input and waits for the child to end.
     TChildExit Finish();
 
+    struct Impl; // the backend's: the child and the pipes to it
+
 private:
-    std::vector<int> Inputs;
-    int Pid = -1;
+    std::unique_ptr<Impl> Self;
     std::string StartError;
 };
 
 // A signal's name: "SIGTERM" for 15; "signal N" for one without a name.
 std::string SignalName(int number);
+// The exit code of a command std::system ran: its own, or 128 + the signal number when a signal ended it
+// (the way shells report it); -1 when it could not be run.
+int CommandExitCode(int systemResult);

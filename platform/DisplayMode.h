@@ -3,15 +3,8 @@
 
 #include <vector>
 
-// Which members of a requested mode are set; members whose flag is clear keep the current value.
-enum : unsigned {
-    DM_BITSPERPEL = 0x00040000,
-    DM_PELSWIDTH = 0x00080000,
-    DM_PELSHEIGHT = 0x00100000,
-};
-
 struct TPlatformDisplayMode {
-    unsigned Fields = 0;
+    unsigned Fields = 0; // which members are set: the flags of platform/DisplayModeFields.h
     int BitsPerPixel = 0;
     int Width = 0;
     int Height = 0;

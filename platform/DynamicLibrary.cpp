@@ -1,83 +1,90 @@
-// Shared libraries through the dynamic loader. Names map to "<name>.so" found without regard to case,
-// beside the program first, then in the working directory.
+// Libraries loaded by name, by rules every backend shares: a plain name becomes "<name>" + the system's
+// suffix, found without regard to letter case, beside the program first and then in the working directory,
+// and checked before the loader maps it.
 #include "platform/DynamicLibrary.h"
 
+#include "platform/Backend.h"
 #include "platform/LibraryFile.h"
 
-#include <dirent.h>
-#include <dlfcn.h>
-#include <limits.h>
-#include <strings.h>
-#include <unistd.h>
+#include <filesystem>
+#include <system_error>
 
 namespace {
-std::string LastError;
 
-// The entry of `folder` whose name equals `fileName` ignoring case; empty when there is none.
+struct TLibraryState {
+    std::string LastError;
+    std::string PreferredFolder; // looked in first; empty: none
+};
+TLibraryState Libraries;
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// The entry of `folder` (ending in a separator) whose name equals `fileName` ignoring case; empty when there
+// is none.
 std::string FindIgnoringCase(const std::string& folder, const std::string& fileName) {
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return {};
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder.empty() ? "." : folder, error);
     std::string found;
-    while (dirent* entry = readdir(dir)) {
-        if (strcasecmp(entry->d_name, fileName.c_str()) == 0) {
-            found = entry->d_name;
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::string name = entries->path().filename().string();
+        if (SameIgnoringCase(name, fileName)) {
+            found = name;
             if (found == fileName) break; // an exact match wins over a case variant
         }
     }
-    closedir(dir);
     return found.empty() ? std::string() : folder + found;
 }
+
 } // namespace
 
-std::string ProgramDirectory() {
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (n <= 0) return "./";
-    std::string full(path, static_cast<size_t>(n));
-    return full.substr(0, full.rfind('/') + 1);
+std::string LibraryFileName(const std::string& name) {
+    return name + Backend::kLibrarySuffix;
 }
 
 void* LoadDynamicLibrary(const std::string& name) {
     // A name with a path separator could reach outside the demo's folders; library names are plain.
-    if (name.empty() || name.find('/') != std::string::npos) {
-        LastError = "not a library name: " + name;
+    if (name.empty() || name.find_first_of("/\\:") != std::string::npos) {
+        Libraries.LastError = "not a library name: " + name;
         return nullptr;
     }
-    const std::string fileName = name + ".so";
-    std::string path = FindIgnoringCase(ProgramDirectory(), fileName);
+    const std::string fileName = LibraryFileName(name);
+    std::string path;
+    if (!Libraries.PreferredFolder.empty()) path = FindIgnoringCase(Libraries.PreferredFolder, fileName);
+    if (path.empty()) path = FindIgnoringCase(ProgramDirectory(), fileName);
     if (path.empty()) path = FindIgnoringCase("./", fileName);
     if (path.empty()) {
-        LastError = fileName + " not found beside the program or in the working directory";
+        Libraries.LastError = fileName + " not found beside the program or in the working directory";
         return nullptr;
     }
     // A damaged file counts as a missing one: mapping it could end the process without a word.
     const std::string damage = CheckLibraryFile(path);
     if (!damage.empty()) {
-        LastError = path + " " + damage;
+        Libraries.LastError = path + " " + damage;
         return nullptr;
     }
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) LastError = dlerror();
-    return handle;
+    return Backend::OpenLibrary(path, Libraries.LastError);
 }
 
 void* LoadSystemLibrary(const std::string& fileName) {
-    void* handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) LastError = dlerror();
-    return handle;
+    return Backend::OpenLibrary(fileName, Libraries.LastError);
 }
 
 void* GetLibrarySymbol(void* library, const std::string& symbol) {
     if (!library) return nullptr;
-    dlerror();
-    void* address = dlsym(library, symbol.c_str());
-    if (!address) {
-        const char* error = dlerror();
-        LastError = error ? error : symbol + " is null";
-    }
-    return address;
+    return Backend::FindLibrarySymbol(library, symbol, Libraries.LastError);
 }
 
 std::string DynamicLibraryLastError() {
-    return LastError;
+    return Libraries.LastError;
+}
+
+void SetPreferredLibraryFolder(const std::string& folder) {
+    Libraries.PreferredFolder = folder;
 }

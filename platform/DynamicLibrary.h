@@ -3,13 +3,19 @@
 
 #include <string>
 
-// Loads "<name>.so", looked up beside the program and then in the working directory, matching the file
-// name without regard to letter case. A file that is not a sound shared library for this machine is not
-// handed to the loader. Returns nullptr when it cannot be loaded; LastError says why (naming the file).
+// The file a library name stands for: "<name>" and the system's suffix ("fxPlug" gives "fxPlug.so" here).
+std::string LibraryFileName(const std::string& name);
+// Loads the library named `name` (a plain name, no folders), looked up beside the program and then in the
+// working directory, matching the file name without regard to letter case. A file that is not a sound shared
+// library for this machine is not handed to the loader. Returns nullptr when it cannot be loaded;
+// DynamicLibraryLastError says why (naming the file).
 void* LoadDynamicLibrary(const std::string& name);
 // Loads a library by its exact file name through the system's search path (for system libraries).
 void* LoadSystemLibrary(const std::string& fileName);
 void* GetLibrarySymbol(void* library, const std::string& symbol);
 std::string DynamicLibraryLastError();
-// The folder holding the running program, with a trailing slash.
+// A folder LoadDynamicLibrary looks in before the program's own (builds of the plug-ins for another OpenGL
+// binding), ending in a separator; empty: none.
+void SetPreferredLibraryFolder(const std::string& folder);
+// The folder holding the running program, with a trailing separator.
 std::string ProgramDirectory();

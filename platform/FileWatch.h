@@ -16,12 +16,14 @@ public:
     const std::string& GetFileName() const { return FileName; }
 
 private:
+    // What tells one state of a file from the next; Device and Inode name the file itself (another file
+    // under the name differs), ChangedNs is whatever else the system stamps on a change (0 when nothing).
     struct TStatus {
         bool Exists = false;
         int64_t Device = 0, Inode = 0, Size = 0, ModifiedNs = 0, ChangedNs = 0;
         bool operator==(const TStatus& other) const;
     };
-    TStatus Read() const;
+    TStatus Read() const; // the backend's
 
     std::string FileName;
     TStatus Seen;

@@ -21,9 +21,6 @@ struct TPlatformPixelFormat {
 
 using TGLContextHandle = void*;
 
-// The GLU library of this platform, loaded by name at run time.
-extern const char* const kGluLibrary;
-
 // Lists the pixel formats of the display (GLX framebuffer configurations under X11, EGL configurations
 // otherwise), using a hidden probe surface that is gone again on return.
 std::vector<TPlatformPixelFormat> EnumeratePixelFormats();
@@ -31,14 +28,16 @@ std::vector<TPlatformPixelFormat> EnumeratePixelFormats();
 // Gives the window the surface of this format. False when the windowing system refuses it (the window's
 // GetError says why).
 bool SetWindowPixelFormat(TPlatformWindow& window, const TPlatformPixelFormat& format);
-// A context for the window's surface; nullptr on failure (the window's GetError says why).
+// A context for the window's surface (an OpenGL ES 3.0 one while a GL source over ES is in use,
+// platform/OpenGLTable.h); nullptr on failure (the window's GetError says why).
 TGLContextHandle CreateGLContext(TPlatformWindow& window);
 // An OpenGL ES 3.0 context for the window; the window is made anew for it, as for a pixel format. nullptr
 // when the platform offers none.
 TGLContextHandle CreateESContext(TPlatformWindow& window);
 // An entry point of the current context (OpenGL or OpenGL ES) by name; nullptr when there is none.
 void* GetGLProcAddress(const char* name);
-// Makes the context current on the window; both null releases the current context.
+// Makes the context current on the window; both null releases the current context. The OpenGL binding
+// follows: the entries beyond GL 1.1 and GLCaps are those of the context made current.
 bool MakeGLCurrent(TPlatformWindow* window, TGLContextHandle context);
 void DeleteGLContext(TGLContextHandle context);
 // Names the context current on this thread among those MakeGLCurrent made current, 0 when none of them

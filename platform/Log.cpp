@@ -1,13 +1,8 @@
 // The tagged stderr log.
 #include "platform/Log.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 void Log(const char* tag, const char* format, ...) {
     char line[1024];
@@ -24,13 +19,4 @@ void Log(const char* tag, const char* format, ...) {
     line[length++] = '\n';
     // A line that cannot be written (stderr closed, or its reader gone) is dropped.
     std::fwrite(line, 1, static_cast<size_t>(length), stderr);
-}
-
-void OpenMissingStandardStreams() {
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        // open takes the lowest free number, which is this one.
-        const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-        if (opened >= 0 && opened != fd) close(opened);
-    }
 }

@@ -2,8 +2,18 @@
 // ("audio: no output device, playing silently").
 #pragma once
 
+#include <cstdio>
+
+// mingw checks formats against its own printf (which a Windows build must select with
+// __USE_MINGW_ANSI_STDIO=1, for %zu and %lld); everywhere else against the C library's.
+#if defined(__MINGW32__)
+#define VELLUM_PRINTF_FORMAT __MINGW_PRINTF_FORMAT
+#else
+#define VELLUM_PRINTF_FORMAT printf
+#endif
+
 // printf-style. The line is written whole, so lines from the audio thread and the main thread do not mix.
-void Log(const char* tag, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Log(const char* tag, const char* format, ...) __attribute__((format(VELLUM_PRINTF_FORMAT, 2, 3)));
 
 // Called first thing in main. A standard stream the program was started without ("2>&-") is opened on the
 // null device: otherwise the next file or connection opened takes its number, and the log goes into it.

@@ -4,13 +4,8 @@
 #include "platform/DemoError.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 void TStream::ReadBuffer(void* buffer, size_t count) {
     if (count != 0 && Read(buffer, count) != count) throw EDemoError::StreamReadError(GetName(), GetSize());
@@ -18,45 +13,6 @@ void TStream::ReadBuffer(void* buffer, size_t count) {
 
 void TStream::WriteBuffer(const void* buffer, size_t count) {
     if (count != 0 && Write(buffer, count) != count) throw EDemoError::StreamWriteError();
-}
-
-//----------------------------------------------------------------------------------------------------------
-// Opening files
-
-namespace {
-
-// The system's text for an error, in lower case to follow a file name ("too many levels of symbolic links").
-std::string Reason(int error) {
-    std::string text = std::strerror(error);
-    if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-    return text;
-}
-
-} // namespace
-
-int OpenRegularFile(const std::string& path, std::string& why) {
-    why.clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT) why = Reason(errno);
-        return -1;
-    }
-    struct stat status {};
-    if (fstat(fd, &status) != 0) {
-        why = Reason(errno);
-    } else if (S_ISDIR(status.st_mode)) {
-        why = "a directory, not a file";
-    } else if (!S_ISREG(status.st_mode)) {
-        why = "not a regular file";
-    }
-    if (!why.empty()) {
-        close(fd);
-        return -1;
-    }
-    // A regular file never makes a read wait; the flag goes so that no reader has to think about it.
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
 }
 
 //----------------------------------------------------------------------------------------------------------
@@ -69,14 +25,8 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : Name(fil
         return;
     }
     std::string why;
-    const int fd = OpenRegularFile(fileName, why);
-    if (fd < 0) throw EDemoError::CannotOpenFile(fileName, why);
-    File = fdopen(fd, "rb");
-    if (!File) {
-        why = Reason(errno);
-        close(fd);
-        throw EDemoError::CannotOpenFile(fileName, why);
-    }
+    File = OpenRegularFile(fileName, why);
+    if (!File) throw EDemoError::CannotOpenFile(fileName, why);
 }
 
 TFileStream::~TFileStream() {

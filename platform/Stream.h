@@ -51,12 +51,12 @@ private:
     std::string Name;
 };
 
-// How the platform's own readers (music, libraries) open a file: for reading, only when it is a regular file,
-// and without waiting (opening a FIFO waits for a writer, unseen and beyond Escape's reach). Returns the
-// system's descriptor, or -1 with `why` in words that follow the file's name ("not a regular file", "a
-// directory, not a file", "too many levels of symbolic links", ...); `why` stays empty when the file is not
-// there, which each caller words its own way.
-int OpenRegularFile(const std::string& path, std::string& why);
+// How the platform's readers (scripts, pictures, music, libraries) open a file: for reading in binary, only
+// when it is a regular file, and without waiting (opening a FIFO waits for a writer, unseen and beyond
+// Escape's reach). Returns the open file, or nullptr with `why` in words that follow the file's name ("not a
+// regular file", "a directory, not a file", "too many levels of symbolic links", ...); `why` stays empty
+// when the file is not there, which each caller words its own way.
+std::FILE* OpenRegularFile(const std::string& path, std::string& why);
 
 // A growable block of memory; writing past the end extends it.
 class TMemoryStream : public TStream {

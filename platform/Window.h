@@ -5,24 +5,6 @@
 #include <memory>
 #include <string>
 
-// Key codes handed to key handlers are the classic virtual-key numbers the demo's handlers test.
-enum TVirtualKey : int {
-    VK_BACK = 8,
-    VK_TAB = 9,
-    VK_RETURN = 13,
-    VK_ESCAPE = 27,
-    VK_SPACE = 32,
-    VK_PRIOR = 33, // Page Up
-    VK_NEXT = 34,  // Page Down
-    VK_HOME = 36,
-    VK_LEFT = 37,
-    VK_UP = 38,
-    VK_RIGHT = 39,
-    VK_DOWN = 40,
-    VK_F5 = 116,
-    VK_F12 = 123,
-};
-
 // A borderless window that can carry an OpenGL surface. It is created hidden.
 class TPlatformWindow {
 public:
@@ -42,7 +24,7 @@ public:
     // not supported"); empty when nothing failed. Nothing is logged: the window's user reports it.
     const std::string& GetError() const;
 
-    // Called from PumpMessages for every key press, with the virtual-key code.
+    // Called from ProcessMessages for every key press, with the virtual-key code (platform/VirtualKeys.h).
     std::function<void(int key)> OnKeyDown;
 
     struct Impl;
@@ -71,6 +53,9 @@ bool Terminated();
 void InstallSignalHandlers();
 // The first SIGINT, SIGTERM or SIGHUP that requested termination; 0 when none has.
 int TerminationSignal();
+// The exit status of a run that a termination request ended, the way this system's shells report one
+// (128 + the signal number here); meaningful once TerminationSignal() is not 0.
+int TerminationExitStatus();
 // Hides or shows the mouse cursor over the demo's windows.
 void ShowCursor(bool visible);
 // Whether Shift was held with the key press being handled (inside an OnKeyDown handler).

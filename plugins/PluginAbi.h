@@ -25,8 +25,11 @@
 extern "C" {
 #endif
 
-/* Only the entry points leave a library; everything else is built hidden. */
-#if defined(__GNUC__)
+/* Only the entry points leave a library; everything else is built hidden (on Windows nothing leaves a DLL
+   unless marked). */
+#if defined(_WIN32)
+#define PLUGIN_EXPORT __declspec(dllexport)
+#elif defined(__GNUC__)
 #define PLUGIN_EXPORT __attribute__((visibility("default")))
 #else
 #define PLUGIN_EXPORT

@@ -28,11 +28,9 @@ const std::vector<uint8_t> kDemoPixelFormatKeys = {fkStencilBits, fkColorBits, f
 
 namespace {
 
-// A run ended by SIGINT, SIGTERM or SIGHUP reports it the shell's way (128 + signal number), after the
-// shut-down.
+// A run ended by a termination request reports it the platform's way, after the shut-down.
 int ExitStatus(int status) {
-    const int number = Application::TerminationSignal();
-    return number != 0 ? 128 + number : status;
+    return Application::TerminationSignal() != 0 ? Application::TerminationExitStatus() : status;
 }
 } // namespace
 
@@ -53,7 +51,7 @@ std::unique_ptr<TsgCanvas> CreateSceneCanvas(TPlatformWindow& window) {
     canvas->SetFieldOfView(40.0f);
     canvas->SetDepthTest(true);
     canvas->FitToWindow();
-    canvas->SetRect({0, 0, 800, 600});
+    canvas->SetRect({0, 0, kScreenWidth, kScreenHeight});
     return canvas;
 }
 
@@ -74,7 +72,7 @@ TDemoDriver::TDemoDriver(TPartRegistrar registerParts, bool editMode)
 TDemoDriver::~TDemoDriver() = default;
 
 int TDemoDriver::Run() {
-    RunStart = QueryPerformanceCounter();
+    RunStart = ReadPerformanceCounter();
     try {
         StartUp();
         Loop();
@@ -116,13 +114,13 @@ void TDemoDriver::StartUp() {
     Clock->SetStream(MusicStream.get());
 
     Device = CreateDemoDevice(Form->GetWindow());
-    Device->GetDisplayMode().SetWidth(800);
-    Device->GetDisplayMode().SetHeight(600);
-    Device->GetDisplayMode().SetBitsPerPixel(32);
+    Device->GetDisplayMode().SetWidth(kScreenWidth);
+    Device->GetDisplayMode().SetHeight(kScreenHeight);
+    Device->GetDisplayMode().SetBitsPerPixel(kScreenBitsPerPixel);
     // Editing happens beside an editor: a window among others, on the desktop's own mode.
     if (!EditMode) Device->GetDisplayMode().Apply();
     if (EditMode) Form->GetWindow().SetBordered(true);
-    Form->GetWindow().SetBounds(0, 0, 800, 600);
+    Form->GetWindow().SetBounds(0, 0, kScreenWidth, kScreenHeight);
 
     SceneCanvas = CreateSceneCanvas(Form->GetWindow());
     Application::ShowCursor(EditMode);
@@ -174,7 +172,7 @@ void TDemoDriver::Present() {
     Device->Present();
     if (FrameLimit <= 0) return;
     if (++Presented == 1) {
-        const double ms = (QueryPerformanceCounter() - RunStart) * 1000.0 / QueryPerformanceFrequency();
+        const double ms = (ReadPerformanceCounter() - RunStart) * 1000.0 / ReadPerformanceFrequency();
         Log("vellum", "first frame presented %.1f ms after start", ms);
     }
     if (Presented >= FrameLimit) Application::Terminate();

@@ -40,8 +40,9 @@ public:
     ~TDemoDriver();
 
     // The whole run. Returns the process exit code: 0 after Escape, 1 after a program-ending error
-    // (reported on stderr and in a message box, with the shut-down done), 128 + the signal number when
-    // SIGINT, SIGTERM or SIGHUP ended it (130, 143, 129), also while a message box was up.
+    // (reported on stderr and in a message box, with the shut-down done), the platform's status for a run
+    // ended by a termination request when one ended it (on Linux 128 + the signal number: 130, 143, 129 for
+    // SIGINT, SIGTERM, SIGHUP), also while a message box was up.
     int Run();
 
 private:

@@ -1,8 +1,8 @@
 // The edit overlay and the frozen frame.
 #include "runtime/EditOverlay.h"
 
-#include "engine/GLBinding.h"
 #include "engine/TextCanvas.h"
+#include "platform/OpenGL.h"
 #include "platform/Window.h"
 
 #include <algorithm>
@@ -20,7 +20,7 @@ public:
     TSavedState() {
         glPushAttrib(GL_ALL_ATTRIB_BITS);
         glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-        if (GLExtensions.ARB_multitexture) glActiveTextureARB(GL_TEXTURE0_ARB);
+        if (GLCaps.Multitexture) glActiveTextureARB(GL_TEXTURE0_ARB);
         glMatrixMode(GL_TEXTURE);
         glPushMatrix();
         glMatrixMode(GL_PROJECTION);
@@ -29,7 +29,7 @@ public:
         glPushMatrix();
     }
     ~TSavedState() {
-        if (GLExtensions.ARB_multitexture) glActiveTextureARB(GL_TEXTURE0_ARB);
+        if (GLCaps.Multitexture) glActiveTextureARB(GL_TEXTURE0_ARB);
         glMatrixMode(GL_TEXTURE);
         glPopMatrix();
         glMatrixMode(GL_PROJECTION);
@@ -57,9 +57,9 @@ void PlainPixels(int width, int height) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     GLint units = 1;
-    if (GLExtensions.ARB_multitexture) glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
+    if (GLCaps.Multitexture) glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
     for (GLint unit = units - 1; unit >= 0; --unit) {
-        if (GLExtensions.ARB_multitexture) glActiveTextureARB(GL_TEXTURE0_ARB + static_cast<GLenum>(unit));
+        if (GLCaps.Multitexture) glActiveTextureARB(GL_TEXTURE0_ARB + static_cast<GLenum>(unit));
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_TEXTURE_1D);
         glMatrixMode(GL_TEXTURE);

@@ -2,6 +2,8 @@
 // band, and the frame held on screen while the show is paused.
 #pragma once
 
+#include "contract/DemoFacts.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -41,7 +43,7 @@ public:
 
 private:
     std::unique_ptr<TsgTextCanvas> Text;
-    int Width = 800, Height = 600;
+    int Width = kScreenWidth, Height = kScreenHeight;
 };
 
 // Clears the frame to black, whatever the parts left set (the edit mode past the end mark).

@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/Stream.h"
 #include "platform/Timer.h"
+#include "platform/VirtualKeys.h"
 #include "platform/Window.h"
 #include "runtime/EditOverlay.h"
 #include "runtime/FastForward.h"
@@ -39,7 +40,7 @@ void FormatTime(char* out, size_t size, double centiseconds) {
 }
 
 double Seconds(int64_t ticks) {
-    return static_cast<double>(ticks) / static_cast<double>(QueryPerformanceFrequency());
+    return static_cast<double>(ticks) / static_cast<double>(ReadPerformanceFrequency());
 }
 
 std::string ReadWhole(const std::string& fileName) {
@@ -79,7 +80,7 @@ TEditSession::TEditSession(const TSetup& setup, std::unique_ptr<TMp3SyncTokenize
     Forward = std::make_unique<TFastForward>(*Pass);
     Watch = std::make_unique<TFileWatch>(kSyncFileName);
     Overlay = std::make_unique<TEditOverlay>(Setup.Form.GetWindow());
-    Frozen = std::make_unique<TFrozenFrame>(800, 600);
+    Frozen = std::make_unique<TFrozenFrame>(kScreenWidth, kScreenHeight);
     LastSignals.assign(Script->GetDemo().Parts.size(), {});
     // The script the show started with plays whatever the lint says; its errors are shown.
     try {
@@ -92,8 +93,8 @@ TEditSession::TEditSession(const TSetup& setup, std::unique_ptr<TMp3SyncTokenize
     LogMoreErrors(Errors.size(), ErrorCount);
     Setup.Form.GetWindow().OnKeyDown = [this](int key) { OnKey(key); };
     Log("edit", "Space pause, Left/Right seek, Shift+Left/Right 1 s, Page Up/Down part starts, Home start, "
-        "L loop, F5 reload, Tab overlay, F12 screenshot, Escape quit");
-    LastFrame = QueryPerformanceCounter();
+                "L loop, F5 reload, Tab overlay, F12 screenshot, Escape quit");
+    LastFrame = ReadPerformanceCounter();
 }
 
 TEditSession::~TEditSession() {
@@ -254,12 +255,12 @@ void TEditSession::JumpTo(double time, bool reset) {
     // The music waits while the parts catch up, so the first frame shown is the one at the target.
     if (playing) Setup.Music.Pause();
     Setup.Music.SetPosition(bytes);
-    const int64_t start = QueryPerformanceCounter();
+    const int64_t start = ReadPerformanceCounter();
     if (reset || target < Forward->GetPrevious()) ResetParts();
     const int64_t steps = Forward->GetStepCount();
     Forward->RunTo(target, kEndMarkTime);
     Log("edit", "at %.2f s: %lld steps played through in %.2f s", target / 100.0,
-        static_cast<long long>(Forward->GetStepCount() - steps), Seconds(QueryPerformanceCounter() - start));
+        static_cast<long long>(Forward->GetStepCount() - steps), Seconds(ReadPerformanceCounter() - start));
     SettleClock(target);
     if (playing) {
         Setup.Music.Resume();
@@ -309,7 +310,7 @@ void TEditSession::Reload() {
         dots += channel.Dots.size();
     Log("sync", "reloaded %s (%zu parts, %zu dots)", kSyncFileName, Script->GetDemo().Parts.size(), dots);
 
-    const int64_t start = QueryPerformanceCounter();
+    const int64_t start = ReadPerformanceCounter();
     ResetParts();
     if (Paused) {
         Forward->RunTo(Setup.Clock.GetTime(), kEndMarkTime);
@@ -326,7 +327,7 @@ void TEditSession::Reload() {
         SettleClock(target);
     }
     Log("edit", "parts brought to %.2f s in %.2f s", Setup.Clock.GetTime() / 100.0,
-        Seconds(QueryPerformanceCounter() - start));
+        Seconds(ReadPerformanceCounter() - start));
 }
 
 void TEditSession::ResetParts() {
@@ -375,9 +376,9 @@ bool TEditSession::ChannelOutOfRange(int part, int32_t number) {
 
 void TEditSession::RunPass() {
     Setup.Output.PumpMessages();
-    const int64_t now = QueryPerformanceCounter();
+    const int64_t now = ReadPerformanceCounter();
     if (now >= NextWatch) {
-        NextWatch = now + QueryPerformanceFrequency() / kWatchesPerSecond;
+        NextWatch = now + ReadPerformanceFrequency() / kWatchesPerSecond;
         if (Watch->Changed()) Request = TRequest::Reload;
     }
     Serve();
@@ -413,12 +414,11 @@ void TEditSession::RunPass() {
     Overlay->Draw();
     Setup.Output.Present();
 
-    const int64_t presented = QueryPerformanceCounter();
+    const int64_t presented = ReadPerformanceCounter();
     FrameMs = FrameMs * 0.9 + Seconds(presented - LastFrame) * 1000.0 * 0.1;
     LastFrame = presented;
     if (form.TrackBar1.Tag == 0) {
-        form.TrackBar1.SetPosition(
-            Rounding::HalfEvenToInt32(Setup.Music.GetPosition() / kTrackBarUnit, 0));
+        form.TrackBar1.SetPosition(Rounding::HalfEvenToInt32(Setup.Music.GetPosition() / kTrackBarUnit, 0));
     }
     if (!Paused) Setup.Clock.Update();
     UpdateVolume();

@@ -1,7 +1,7 @@
 // Fast-forward: the frame pass at a straight run's 60 fps steps, with drawing cut down to one pixel.
 #include "runtime/FastForward.h"
 
-#include "engine/GLBinding.h"
+#include "platform/OpenGL.h"
 #include "runtime/FramePass.h"
 
 #include <cmath>
@@ -64,9 +64,7 @@ void TFastForward::BeginReducedDrawing() {
     glEnable(GL_SCISSOR_TEST);
     // Where the context has it, primitives are dropped before rasterising too: the parts that draw the most
     // turn the scissor test off inside their paint. The plug-ins see the switch and send no geometry.
-    if (HaveDiscard < 0)
-        HaveDiscard = epoxy_gl_version() >= 30 || epoxy_has_gl_extension("GL_EXT_transform_feedback");
-    if (HaveDiscard) {
+    if (GLCaps.RasterizerDiscard) {
         DiscardOn = glIsEnabled(GL_RASTERIZER_DISCARD) == GL_TRUE;
         glEnable(GL_RASTERIZER_DISCARD);
     }
@@ -80,5 +78,5 @@ void TFastForward::EndReducedDrawing() {
     glViewport(Viewport[0], Viewport[1], Viewport[2], Viewport[3]);
     glScissor(Scissor[0], Scissor[1], Scissor[2], Scissor[3]);
     if (!ScissorOn) glDisable(GL_SCISSOR_TEST);
-    if (HaveDiscard && !DiscardOn) glDisable(GL_RASTERIZER_DISCARD);
+    if (GLCaps.RasterizerDiscard && !DiscardOn) glDisable(GL_RASTERIZER_DISCARD);
 }

@@ -59,5 +59,4 @@ private:
     int Scissor[4] = {0, 0, 0, 0};
     bool ScissorOn = false;
     bool DiscardOn = false;
-    int HaveDiscard = -1; // the context drops primitives before rasterising on request; -1 before asked
 };

@@ -4,10 +4,10 @@
 #include "platform/Audio.h"
 #include "platform/Timer.h"
 
-TTiming::TTiming() : Frequency(QueryPerformanceFrequency()) {}
+TTiming::TTiming() : Frequency(ReadPerformanceFrequency()) {}
 
 int64_t TTiming::ReadCounter() {
-    return QueryPerformanceCounter();
+    return ReadPerformanceCounter();
 }
 
 void TTiming::Update() {

@@ -1,6 +1,9 @@
 // The control form's handlers: they only set request flags; the frame loop acts on them.
 #include "runtime/frmDemo.h"
 
+#include "contract/DemoFacts.h"
+#include "platform/VirtualKeys.h"
+
 #include <algorithm>
 
 void TTrackBar::SetPosition(int position) {
@@ -16,7 +19,7 @@ void TTrackBar::UserMove(int delta) {
     Captured = false;
 }
 
-TForm1::TForm1() : Window("Form1", 800, 600) {
+TForm1::TForm1() : Window("Form1", kScreenWidth, kScreenHeight) {
     Button1.Caption = "Button1";
     Button2.Caption = "Button2";
     Button3.Caption = "Button3";

@@ -4,6 +4,7 @@
 #include "contract/DemoFacts.h"
 #include "sync/SyncLoader.h"
 #include "tests/content/ContentFiles.h"
+#include "tests/support/RunCommand.h"
 #include "tools/gen/Score.h"
 
 #include <gtest/gtest.h>
@@ -73,14 +74,9 @@ std::map<std::string, std::vector<TSignal>> SignalsByPart(const TSyncDemo& demo)
 TEST(Choreography, LintsClean) {
     const std::string command =
         "\"" + RunDir() + "/vellum_sync\" lint \"" + RunDir() + "/" + kScript + "\" 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buf[256];
-    while (fgets(buf, sizeof buf, pipe))
-        output += buf;
-    EXPECT_EQ(pclose(pipe), 0);
-    EXPECT_EQ(output, "");
+    const TCommandRun run = RunCommand(command);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Output, "");
 }
 
 TEST(Choreography, EveryPartIsOnScreenLongEnoughInWindowsOnTheGrid) {

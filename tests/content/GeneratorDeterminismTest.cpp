@@ -1,13 +1,13 @@
 // The generators make the same bytes every time: a second run into a fresh directory matches what the
 // build put into the run directory, file for file.
 #include "tests/content/ContentFiles.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -16,10 +16,9 @@ std::string Quoted(const std::string& s) {
 }
 
 TEST(GeneratorDeterminism, SecondRunGivesIdenticalFiles) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("vellum_content_rerun_" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    TScratchFolder scratch("vellum-content-rerun");
+    ASSERT_FALSE(scratch.Path.empty());
+    const std::filesystem::path dir = scratch.Path;
     const std::string music = "Mona Vesper - Paper Kite - CD Version.mp3";
     const std::string commands[] = {
         Quoted(VELLUM_GEN_PICTURES) + " " + Quoted(dir.string()),
@@ -53,7 +52,6 @@ TEST(GeneratorDeterminism, SecondRunGivesIdenticalFiles) {
         ASSERT_FALSE(built.empty());
         EXPECT_TRUE(built == ReadBytes((dir / p.Rerun).string()));
     }
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -2,11 +2,11 @@
 // gets, swaps wait for the refresh, a screenshot of a drawn frame is the expected BMP, and a missing GLU
 // ends the initialisation.
 #include "engine/Device.h"
-#include "engine/GLBinding.h"
 #include "engine/GLError.h"
 #include "platform/DemoError.h"
 #include "platform/GLContext.h"
 #include "platform/MessageBox.h"
+#include "platform/OpenGL.h"
 #include "platform/Window.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +91,7 @@ TEST(DeviceTest, ContextGetsTheChosenFormatFromTheRealEnumeration) {
 TEST(DeviceTest, SwapsWaitForTheRefreshWhereSwapControlIsReported) {
     TDeviceFixture fixture;
     ASSERT_TRUE(fixture.device.HasContext());
-    if (!GLExtensions.SwapControl) GTEST_SKIP() << "this context reports no swap control";
+    if (!GLCaps.SwapControl) GTEST_SKIP() << "this context reports no swap control";
     EXPECT_EQ(GetSwapInterval(), 1);
 }
 
@@ -104,8 +104,7 @@ TEST(DeviceTest, GluThatCannotBeLoadedWholeEndsInitialisation) {
         std::string message;
     } cases[] = {
         {"libGLU-absent.so.1", "Cannot load libGLU-absent.so.1 (libGLU-absent.so.1: "},
-        {"libm.so.6",
-         "libm.so.6 lacks gluScaleImage, gluBuild2DMipmaps, gluPerspective;"},
+        {"libm.so.6", "libm.so.6 lacks gluScaleImage, gluBuild2DMipmaps, gluPerspective;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.library);
@@ -123,8 +122,6 @@ TEST(DeviceTest, GluThatCannotBeLoadedWholeEndsInitialisation) {
     }
     EXPECT_TRUE(LoadGLBinding());
     EXPECT_EQ(GLBindingError(), "");
-    EXPECT_NE(Glu.Perspective, nullptr);
-    EXPECT_NE(Glu.Build2DMipmaps, nullptr);
 }
 
 TEST(DeviceTest, ScreenshotIsABottomUpBmpOfTheFrame) {

@@ -1,6 +1,6 @@
 // Primitive drawing on a real context: both paint paths render what the data says, and nothing else.
-#include "engine/GLBinding.h"
 #include "engine/Primitive.h"
+#include "platform/OpenGL.h"
 #include "platform/Stream.h"
 #include "tests/support/GLTestContext.h"
 

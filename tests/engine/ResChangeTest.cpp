@@ -1,5 +1,6 @@
 // Tests of the display-mode changer's requested record: a setter requests its member, 0 withdraws it.
 #include "engine/ResChange.h"
+#include "platform/DisplayModeFields.h"
 
 #include <gtest/gtest.h>
 

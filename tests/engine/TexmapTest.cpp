@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Stream.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -23,14 +24,12 @@ protected:
         PreviousReporter = SetMessageReporter([this](const std::string& caption, const std::string& text) {
             Errors.push_back(caption + ": " + text);
         });
-        std::string pattern = (std::filesystem::temp_directory_path() / "vellum-texmap-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr); // one folder per test: ctest runs them in parallel
-        Dir = pattern;
+        ASSERT_FALSE(Scratch.Path.empty()); // one folder per test: ctest runs them in parallel
+        Dir = Scratch.Path;
     }
     void TearDown() override {
         EXPECT_THAT(Errors, testing::IsEmpty());
         SetMessageReporter(PreviousReporter);
-        std::filesystem::remove_all(Dir);
     }
 
     std::string WriteTga(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -53,6 +52,7 @@ protected:
     TGLTestContext Context;
     TMessageReporter PreviousReporter;
     std::vector<std::string> Errors;
+    TScratchFolder Scratch{"vellum-texmap"};
     std::filesystem::path Dir;
 };
 

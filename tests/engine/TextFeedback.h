@@ -2,7 +2,7 @@
 // colour and texture coordinates, y measured from the top of an 800 x 600 frame.
 #pragma once
 
-#include "engine/GLBinding.h"
+#include "platform/OpenGL.h"
 
 #include <algorithm>
 #include <functional>

@@ -15,8 +15,9 @@ namespace {
 class TextureTest : public testing::Test {
 protected:
     void SetUp() override {
-        PreviousReporter = SetMessageReporter(
-            [this](const std::string& caption, const std::string& text) { Errors.push_back(caption + ": " + text); });
+        PreviousReporter = SetMessageReporter([this](const std::string& caption, const std::string& text) {
+            Errors.push_back(caption + ": " + text);
+        });
     }
     void TearDown() override {
         EXPECT_THAT(Errors, testing::IsEmpty());
@@ -102,7 +103,7 @@ struct TLoggedTexmap : TsgTexmap {
 // Texture units
 
 TEST_F(TextureTest, SelectsItsUnitAndSwitchesTexturingOnAndOff) {
-    ASSERT_TRUE(HasActiveTexture());
+    ASSERT_TRUE(GLCaps.Multitexture);
     GLint units = 0;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
     ASSERT_GE(units, 4);
@@ -206,8 +207,8 @@ TEST_F(TextureTest, CombineModesSetEveryCombinerValue) {
         int32_t slots;
         bool available;
     };
-    const Case cases[] = {{emCombine, GL_COMBINE_EXT, 3, GLExtensions.EXT_texture_env_combine},
-                          {emCombine4, GL_COMBINE4_NV, 4, GLExtensions.NV_texture_env_combine4}};
+    const Case cases[] = {{emCombine, GL_COMBINE_EXT, 3, GLCaps.EXT_texture_env_combine},
+                          {emCombine4, GL_COMBINE4_NV, 4, GLCaps.NV_texture_env_combine4}};
     const auto env = [](GLenum name) {
         GLint value = 0;
         glGetTexEnviv(GL_TEXTURE_ENV, name, &value);
@@ -217,7 +218,7 @@ TEST_F(TextureTest, CombineModesSetEveryCombinerValue) {
         SCOPED_TRACE(int(k.code));
         if (!k.available) continue;
         TsgTextureEnvironment environment;
-        EXPECT_EQ(environment.GetCombinerCount(), GLExtensions.NV_texture_env_combine4 ? 4 : 3);
+        EXPECT_EQ(environment.GetCombinerCount(), GLCaps.NV_texture_env_combine4 ? 4 : 3);
         environment.SetCombinerCount(k.slots);
         environment.SetMode(k.code);
         TsgTexCombiners& c = environment.Combiners;

@@ -4,6 +4,7 @@
 #include "engine/TGALoader.h"
 #include "platform/Stream.h"
 #include "tests/support/FifoFile.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -219,9 +220,9 @@ TEST(TgaLoader, PictureByteSizeChecksOverflow) {
 // Files
 
 TEST(TgaLoader, ReadsFilesAndGivesNothingForMissingTruncatedOrUnreadableOnes) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vellum-tga-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path dir = pattern;
+    TScratchFolder scratch("vellum-tga");
+    ASSERT_FALSE(scratch.Path.empty());
+    const std::filesystem::path dir = scratch.Path;
     const std::string good = (dir / "good.tga").string();
     const std::string truncated = (dir / "truncated.tga").string();
     WriteBytes(good, SolidTgaBytes(3, 1, 32, 9, 8, 7, 6));

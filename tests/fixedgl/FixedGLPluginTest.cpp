@@ -108,7 +108,7 @@ void Play(const TPluginScene& scene, const TEntries& entries) {
 
 TEntries ShippedLibrary(const std::string& name) {
     TEntries entries;
-    void* library = LoadSystemLibrary(std::string(VELLUM_RUN_DIR) + "/" + name + ".so");
+    void* library = LoadSystemLibrary(std::string(VELLUM_RUN_DIR) + "/" + LibraryFileName(name));
     if (!library) return entries;
     entries.Init = reinterpret_cast<plugin_init_fn>(GetLibrarySymbol(library, PLUGIN_INIT_NAME));
     entries.Signal = reinterpret_cast<plugin_signal_fn>(GetLibrarySymbol(library, PLUGIN_SIGNAL_NAME));
@@ -129,7 +129,8 @@ class FixedGLPlugin : public ::testing::TestWithParam<size_t> {};
 TEST_P(FixedGLPlugin, MatchesFixedFunctionPipeline) {
     const TPluginScene& scene = Scenes()[GetParam()];
     const TEntries shipped = ShippedLibrary(scene.Library);
-    ASSERT_TRUE(shipped.Init && shipped.Signal && shipped.Paint) << "cannot load " << scene.Library << ".so";
+    ASSERT_TRUE(shipped.Init && shipped.Signal && shipped.Paint)
+        << "cannot load " << LibraryFileName(scene.Library);
     const TPicture plain = DrawPlain([&] { Play(scene, shipped); }, kWidth, kHeight);
     const TPicture through =
         DrawThroughLayer([&] { Play(scene, ThroughLayer(scene.Library)); }, kWidth, kHeight);

@@ -5,6 +5,7 @@
 #include "contract/DemoClass.h"
 #include "engine/ViewPort.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,15 +30,10 @@ protected:
         Context.SceneCanvas = &Scene;
 
         Previous = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "vellum-parts-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        Scratch = pattern;
-        std::filesystem::current_path(Scratch);
+        ASSERT_FALSE(Scratch.Path.empty());
+        std::filesystem::current_path(Scratch.Path);
     }
-    void TearDown() override {
-        std::filesystem::current_path(Previous);
-        std::filesystem::remove_all(Scratch);
-    }
+    void TearDown() override { std::filesystem::current_path(Previous); }
 
     // Fills the colour buffer with one colour, the depth buffer with 0.5 and the stencil buffer with 5.
     static void FillBuffers(float r, float g, float b, float a) {
@@ -89,5 +85,6 @@ protected:
     TGLTestContext GL;
     TsgCanvas Scene;
     TDemoContext Context;
-    std::filesystem::path Previous, Scratch;
+    std::filesystem::path Previous;
+    TScratchFolder Scratch{"vellum-parts"};
 };

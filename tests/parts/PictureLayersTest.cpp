@@ -5,6 +5,7 @@
 #include "parts/PictureLayers.h"
 #include "platform/MessageBox.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -43,20 +44,18 @@ std::vector<uint8_t> SplitTga(int width, int height, int bits, bool byColumn, in
 class PictureLayersTest : public testing::Test {
 protected:
     void SetUp() override {
-        PreviousReporter = SetMessageReporter(
-            [this](const std::string& caption, const std::string& text) { Errors.push_back(caption + ": " + text); });
+        PreviousReporter = SetMessageReporter([this](const std::string& caption, const std::string& text) {
+            Errors.push_back(caption + ": " + text);
+        });
         Previous = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "vellum-layers-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        Scratch = pattern;
-        std::filesystem::current_path(Scratch); // the parts load their pictures by name from here
+        ASSERT_FALSE(Scratch.Path.empty());
+        std::filesystem::current_path(Scratch.Path); // the parts load their pictures by name from here
         glViewport(0, 0, 800, 600);
     }
     void TearDown() override {
         EXPECT_THAT(Errors, testing::IsEmpty());
         SetMessageReporter(PreviousReporter);
         std::filesystem::current_path(Previous);
-        std::filesystem::remove_all(Scratch);
     }
 
     std::unique_ptr<TDemoPartClass> Start(const TPartFactory& factory) {
@@ -88,7 +87,8 @@ protected:
     TDemoContext Record;
     TMessageReporter PreviousReporter;
     std::vector<std::string> Errors;
-    std::filesystem::path Previous, Scratch;
+    std::filesystem::path Previous;
+    TScratchFolder Scratch{"vellum-layers"};
 };
 
 MATCHER_P(NearColour, expected, "") {

@@ -1,6 +1,7 @@
 // An atomic output file shows up whole under its name or not at all, and never takes the place of a good
 // file when it cannot be finished.
 #include "platform/AtomicFile.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +24,9 @@ namespace {
 class AtomicFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vellum-atomic-XXXXXX";
-        Dir = mkdtemp(pattern);
+        ASSERT_FALSE(Scratch.Path.empty());
+        Dir = Scratch.Path;
     }
-    void TearDown() override { std::filesystem::remove_all(Dir); }
 
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
@@ -42,6 +42,7 @@ protected:
     void Put(const std::string& name, const std::string& text) const {
         std::ofstream(Dir + "/" + name, std::ios::binary) << text;
     }
+    TScratchFolder Scratch{"vellum-atomic"};
     std::string Dir;
 };
 

@@ -1,6 +1,8 @@
 // Test signals and MP3 files encoded from them with lame, for the audio tests.
 #pragma once
 
+#include "tests/support/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace audio_fixtures {
@@ -39,14 +40,9 @@ std::vector<int16_t> MakeTone(int rate, double hz, double seconds) {
     return samples;
 }
 
-class TempDir {
+class TempDir : public TScratchFolder {
 public:
-    TempDir() {
-        char pattern[] = "/tmp/vellum-audio-XXXXXX";
-        Path = mkdtemp(pattern);
-    }
-    ~TempDir() { std::system(("rm -rf '" + Path + "'").c_str()); }
-    std::string Path;
+    TempDir() : TScratchFolder("vellum-audio") {}
 };
 
 std::string Encode(const TempDir& dir, const std::string& name, const std::vector<int16_t>& samples, int rate,

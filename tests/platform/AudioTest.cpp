@@ -1,6 +1,7 @@
 // Music decoding and playback positions, checked against MP3 files encoded at test time from a known
 // signal.
 #include "platform/Audio.h"
+#include "platform/Environment.h"
 
 #include <gtest/gtest.h>
 
@@ -104,8 +105,8 @@ TEST(DecodedMusic, MissingUnreadableAndUndecodableFilesAreInvalid) {
 TEST(MusicStream, SeekPlaysTheSamplesAtThatByte) {
     TempDir dir;
     const std::string output = dir.Path + "/out.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    SetEnvironmentValue("SDL_AUDIODRIVER", "disk");
+    SetEnvironmentValue("SDL_DISKAUDIOFILE", output);
     const auto source = MakeSignal(44100, 2, 4.0);
     const std::string mp3 = Encode(dir, "signal", source, 44100, 2);
     {
@@ -135,8 +136,8 @@ TEST(MusicStream, SeekPlaysTheSamplesAtThatByte) {
 // A 4 s tone at 440 Hz playing through SDL's disk driver, whose file `output` then holds what the device was
 // handed; nullptr when the device cannot be opened.
 std::unique_ptr<TMusicStream> PlayToneToDisk(TempDir& dir, const std::string& output) {
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    SetEnvironmentValue("SDL_AUDIODRIVER", "disk");
+    SetEnvironmentValue("SDL_DISKAUDIOFILE", output);
     const std::string mp3 = Encode(dir, "tone", MakeTone(44100, 440.0, 4.0), 44100, 1);
     if (!AudioDevice::Initialize()) return nullptr;
     auto stream = AudioDevice::CreateStreamFile(mp3);

@@ -2,6 +2,7 @@
 #include "tests/platform/AudioFixtures.h"
 
 #include "platform/Audio.h"
+#include "platform/Environment.h"
 
 #include <algorithm>
 #include <chrono>
@@ -34,7 +35,7 @@ double Seconds(Clock::duration span) {
 
 TEST(MusicStream, DummyOutputAdvancesInRealTimeSmoothlyAndMonotonically) {
     TempDir dir;
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SetEnvironmentValue("SDL_AUDIODRIVER", "dummy");
     const std::string mp3 = Encode(dir, "tone", MakeTone(44100, 440.0, 6.0), 44100, 1);
     ASSERT_TRUE(AudioDevice::Initialize());
     auto stream = AudioDevice::CreateStreamFile(mp3);

@@ -1,6 +1,7 @@
 // Child processes: a program that is not there is told apart at the start, the way a child ended is named,
 // and every input reaches it, the extra ones by the file name it is given.
 #include "platform/ChildProcess.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +41,8 @@ TEST(ChildProcess, TellsHowTheChildEnded) {
 }
 
 TEST(ChildProcess, FeedsStandardInputAndExtraInputsByTheirNames) {
-    char pattern[] = "/tmp/vellum-child-XXXXXX";
-    const std::string dir = mkdtemp(pattern);
+    TScratchFolder scratch("vellum-child");
+    const std::string dir = scratch.Path;
     TChildProcess child;
     // The extra inputs are opened by name, as ffmpeg opens its second input.
     ASSERT_TRUE(child.Start({"sh", "-c", "cat > \"$0/in0\"; cat \"$1\" > \"$0/in1\"; cat \"$2\" > \"$0/in2\"",
@@ -59,7 +60,6 @@ TEST(ChildProcess, FeedsStandardInputAndExtraInputsByTheirNames) {
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), data[i])
             << "input " << i;
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(ChildProcess, AKilledChildFailsTheWritesAndIsReaped) {

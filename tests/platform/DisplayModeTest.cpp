@@ -1,6 +1,7 @@
 // The display-mode choice over a display's list of modes: exact sizes, depths as SDL reports them, members
 // the request leaves out taken from the current mode.
 #include "platform/DisplayMode.h"
+#include "platform/DisplayModeFields.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "platform/DynamicLibrary.h"
 
 #include "tests/support/FifoFile.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +20,12 @@
 namespace {
 
 // A scratch folder that is the working directory for the scope, so libraries are found there by name.
-class TScratchFolder {
+class TWorkingFolder : public TScratchFolder {
 public:
-    TScratchFolder() {
-        char pattern[] = "/tmp/vellum-dl-XXXXXX";
-        Path = mkdtemp(pattern);
-        Previous = std::filesystem::current_path();
+    TWorkingFolder() : TScratchFolder("vellum-dl"), Previous(std::filesystem::current_path()) {
         std::filesystem::current_path(Path);
     }
-    ~TScratchFolder() {
-        std::filesystem::current_path(Previous);
-        std::filesystem::remove_all(Path);
-    }
-    std::string Path;
+    ~TWorkingFolder() { std::filesystem::current_path(Previous); }
 
 private:
     std::filesystem::path Previous;
@@ -68,7 +62,7 @@ std::vector<size_t> LoadableSegments(const std::vector<uint8_t>& b) {
 } // namespace
 
 TEST(DynamicLibrary, FindsLibrariesByNameIgnoringCaseAndRefusesPaths) {
-    TScratchFolder dir;
+    TWorkingFolder dir;
     // A copy of a system library under a mixed-case name stands in for a plug-in.
     const std::string copy =
         "cp \"$(find /usr/lib /lib -name 'libm.so.6' | head -n 1)\" '" + dir.Path + "/MixedCase.so'";
@@ -119,7 +113,7 @@ TEST(DynamicLibrary, DamagedFilesAreRefusedWithTheFileAndTheFault) {
         {"wrapping", [last](std::vector<uint8_t>& b) { Put(b, last + kSegFileSize, 8, ~uint64_t{0} - 16); },
          "is truncated: loadable segment"},
     };
-    TScratchFolder dir;
+    TWorkingFolder dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> bytes = plugin;
@@ -142,7 +136,7 @@ TEST(DynamicLibrary, DamagedFilesAreRefusedWithTheFileAndTheFault) {
 
 // What is not a regular file is refused at once, saying what it is: a FIFO would wait for a writer.
 TEST(DynamicLibrary, OnlyRegularFilesAreOpenedAndNothingWaits) {
-    TScratchFolder dir;
+    TWorkingFolder dir;
     std::filesystem::create_directory(dir.Path + "/folder.so");
     TFifoFile fifo(dir.Path + "/fifo.so");
     ASSERT_TRUE(fifo.IsMade());

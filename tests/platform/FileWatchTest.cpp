@@ -1,5 +1,6 @@
 // The file watch sees saves in place and saves by rename, once each, and waits out a missing file.
 #include "platform/FileWatch.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,8 @@
 #include <unistd.h>
 
 TEST(FileWatch, SeesEachKindOfSaveOnce) {
-    char pattern[] = "/tmp/vellum-watch-XXXXXX";
-    const std::string dir = mkdtemp(pattern);
+    TScratchFolder scratch("vellum-watch");
+    const std::string dir = scratch.Path;
     const std::string file = dir + "/sync.nsk";
     std::ofstream(file) << "first";
     TFileWatch watch(file);
@@ -30,5 +31,4 @@ TEST(FileWatch, SeesEachKindOfSaveOnce) {
     EXPECT_FALSE(watch.Changed()) << "a missing file is no change";
     std::ofstream(file) << "back";
     EXPECT_TRUE(watch.Changed()) << "the file that comes back is";
-    std::system(("rm -rf " + dir).c_str());
 }

@@ -3,6 +3,7 @@
 // program; like SDL's box it leaves the waiting to a child of its own.
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-class TScratchFolder {
-public:
-    TScratchFolder() {
-        char pattern[] = "/tmp/vellum-box-XXXXXX";
-        Path = mkdtemp(pattern);
-    }
-    ~TScratchFolder() { std::filesystem::remove_all(Path); }
-    std::string Path;
-};
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path);

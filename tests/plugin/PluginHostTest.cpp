@@ -4,6 +4,7 @@
 #include "platform/DynamicLibrary.h"
 #include "tests/plugin/RecordingPlugin.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -133,10 +134,11 @@ TEST_F(PluginHostTest, QuillPartsShareOneInitialisedInstance) {
 // is no fault of Quill2's. A truncated library counts as a missing one.
 TEST_F(PluginHostTest, MissingLibraryOrEntryPointIsReportedOnceAndSkipped) {
     const std::filesystem::path previous = std::filesystem::current_path();
-    char pattern[] = "/tmp/vellum-host-XXXXXX";
-    const std::filesystem::path scratch = mkdtemp(pattern);
-    std::filesystem::copy_file(ProgramDirectory() + "recplug.so", scratch / "cutplug.so");
-    std::filesystem::resize_file(scratch / "cutplug.so", 4096);
+    TScratchFolder folder("vellum-host");
+    const std::filesystem::path scratch = folder.Path;
+    std::filesystem::copy_file(ProgramDirectory() + LibraryFileName("recplug"),
+                               scratch / LibraryFileName("cutplug"));
+    std::filesystem::resize_file(scratch / LibraryFileName("cutplug"), 4096);
     std::filesystem::current_path(scratch);
 
     struct Case {
@@ -179,7 +181,6 @@ TEST_F(PluginHostTest, MissingLibraryOrEntryPointIsReportedOnceAndSkipped) {
         }
     }
     std::filesystem::current_path(previous);
-    std::filesystem::remove_all(scratch);
 }
 
 // The real libraries, found by name in the run directory: every entry point resolves and each effect

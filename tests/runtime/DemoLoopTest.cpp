@@ -5,6 +5,7 @@
 #include "contract/PartRegistry.h"
 #include "platform/Audio.h"
 #include "platform/DemoError.h"
+#include "platform/VirtualKeys.h"
 #include "runtime/DemoDriver.h"
 #include "runtime/FramePass.h"
 #include "runtime/Timing.h"

@@ -5,16 +5,18 @@
 #include "tools/capture/CaptureSession.h"
 
 #include "engine/Device.h"
-#include "engine/GLBinding.h"
 #include "engine/ViewPort.h"
 #include "parts/Registration.h"
 #include "platform/Audio.h"
+#include "platform/OpenGL.h"
+#include "platform/VirtualKeys.h"
 #include "platform/Window.h"
 #include "runtime/EditOverlay.h"
 #include "runtime/FastForward.h"
 #include "runtime/Timing.h"
 #include "runtime/frmDemo.h"
 #include "sync/SyncLoader.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -162,7 +164,7 @@ size_t LiveTextures() {
 // Standard error into a file while it lives, readable as it grows.
 class TStderrFile {
 public:
-    TStderrFile() : Path(std::string("/tmp/vellum-edit-stderr-") + std::to_string(getpid())) {
+    TStderrFile() : Path(Folder.Path + "/stderr") {
         std::fflush(stderr);
         Saved = dup(2);
         std::FILE* file = std::fopen(Path.c_str(), "w");
@@ -181,6 +183,7 @@ public:
     }
 
 private:
+    TScratchFolder Folder{"vellum-edit-stderr"};
     std::string Path;
     int Saved = -1;
 };
@@ -209,27 +212,25 @@ std::string Difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>
 class EditSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(getcwd(Previous, sizeof Previous), nullptr);
-        char pattern[] = "/tmp/vellum-edit-XXXXXX";
-        Scratch = mkdtemp(pattern);
+        Previous = std::filesystem::current_path();
+        ASSERT_FALSE(Folder.Path.empty());
+        Scratch = Folder.Path;
         const std::string run = std::getenv("VELLUM_RUN_DIR");
         ASSERT_EQ(std::system(("cp -al '" + run + "'/. " + Scratch + " && rm " + Scratch +
                                "/sync.nsk && cp '" + run + "'/sync.nsk " + Scratch)
                                   .c_str()),
                   0);
-        ASSERT_EQ(chdir(Scratch.c_str()), 0);
+        std::filesystem::current_path(Scratch);
     }
-    void TearDown() override {
-        ASSERT_EQ(chdir(Previous), 0);
-        std::system(("rm -rf " + Scratch).c_str());
-    }
+    void TearDown() override { std::filesystem::current_path(Previous); }
     // Saved the way editors save: beside the old one, renamed over it.
     static void SaveScript(const std::string& text) {
         std::ofstream("sync.nsk.new") << text;
         std::rename("sync.nsk.new", "sync.nsk");
     }
+    TScratchFolder Folder{"vellum-edit"};
     std::string Scratch;
-    char Previous[4096];
+    std::filesystem::path Previous;
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 // The control form's handlers set request flags only; the user's moves of the track bar set its flag.
 #include "runtime/frmDemo.h"
 
+#include "platform/VirtualKeys.h"
+
 #include <gtest/gtest.h>
 
 TEST(Form, KeysSetTheRequestFlags) {

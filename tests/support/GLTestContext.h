@@ -2,10 +2,10 @@
 // current for the fixture's lifetime. GL errors go to stderr instead of a blocking box.
 #pragma once
 
-#include "engine/GLBinding.h"
 #include "engine/GLError.h"
 #include "platform/GLContext.h"
 #include "platform/MessageBox.h"
+#include "platform/OpenGL.h"
 #include "platform/Window.h"
 
 #include <memory>
@@ -20,8 +20,6 @@ public:
         if (!Context || !MakeGLCurrent(Window.get(), Context)) {
             throw std::runtime_error("no GL context: " + Window->GetError());
         }
-        LoadGLBinding();
-        ReadGLExtensions();
         while (glGetError() != GL_NO_ERROR) {
         }
     }

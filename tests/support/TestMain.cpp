@@ -1,13 +1,13 @@
 // The test programs' main: every test runs offscreen with silent audio and knows the run directory.
-#include <gtest/gtest.h>
+#include "platform/Environment.h"
 
-#include <cstdlib>
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     // Set here rather than through CTest so a test run by hand behaves the same; the caller can override.
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("VELLUM_RUN_DIR", VELLUM_RUN_DIR, 0);
+    SetEnvironmentValue("SDL_VIDEODRIVER", "offscreen", false);
+    SetEnvironmentValue("SDL_AUDIODRIVER", "dummy", false);
+    SetEnvironmentValue("VELLUM_RUN_DIR", VELLUM_RUN_DIR, false);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

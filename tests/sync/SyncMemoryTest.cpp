@@ -3,6 +3,7 @@
 #include "platform/Stream.h"
 #include "sync/SyncLint.h"
 #include "sync/SyncLoader.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,8 @@ TEST(SyncScriptMemory, StaysWithinFortyBytesPerScriptByteAndSixteenMegabytes) {
                 Size)},
     };
     // Of this process alone: other runs of the suite may share the folder.
-    const std::string path = ::testing::TempDir() + "vellum_sync_memory_" + std::to_string(getpid()) + ".nsk";
+    TScratchFolder scratch("vellum-sync-memory");
+    const std::string path = scratch.Path + "/sync.nsk";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         {

@@ -8,6 +8,7 @@
 #include "platform/Stream.h"
 #include "sync/SyncModel.h"
 #include "tests/support/FifoFile.h"
+#include "tests/support/RunCommand.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -60,16 +61,8 @@ struct TRun {
 TRun RunTool(const std::string& arguments, bool stdoutOnly = false, int seconds = 0) {
     std::string command = (seconds > 0 ? "timeout " + std::to_string(seconds) + " " : std::string()) +
                           VELLUM_SYNC_TOOL + " " + arguments + (stdoutOnly ? " 2>/dev/null" : " 2>&1");
-    TRun run{-1, ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.Output.append(buffer, n);
-    int status = pclose(pipe);
-    run.ExitCode = (status >> 8) & 0xff;
-    return run;
+    const TCommandRun done = RunCommand(command);
+    return TRun{done.ExitCode, done.Output};
 }
 
 std::string WriteTemp(const std::string& name, const std::string& text) {

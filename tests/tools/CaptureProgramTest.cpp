@@ -1,5 +1,7 @@
 // The capture program at its edges: where a capture starts and ends in the show, bad arguments, a failing
 // encoder or frame pass, a full disk, signals and two captures at once. Each case runs the real program.
+#include "tests/support/RunCommand.h"
+#include "tests/support/ScratchFolder.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,15 +44,7 @@ struct TRun {
 };
 
 std::string ReadOutput(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, n);
-        pclose(pipe);
-    }
-    return output;
+    return RunCommand(command).Output;
 }
 
 // Frames of each stream in a video: "video,N\naudio,M\n".
@@ -72,11 +66,10 @@ class CaptureProgram : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(RunDir().empty());
-        char pattern[] = "/tmp/vellum-capture-program-XXXXXX";
-        Out = mkdtemp(pattern);
+        ASSERT_FALSE(Scratch.Path.empty());
+        Out = Scratch.Path;
         Demo = RunDir();
     }
-    void TearDown() override { fs::remove_all(Out); }
 
     // A copy of the run directory with `script` as its sync script.
     void UseScript(const std::string& script) {
@@ -92,7 +85,7 @@ protected:
                                     " 2>" + errors + " >/dev/null";
         const int status = std::system(command.c_str());
         TRun run;
-        run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.ExitCode = CommandExitCode(status);
         run.Errors = Slurp(errors);
         std::remove(errors.c_str());
         return run;
@@ -107,6 +100,7 @@ protected:
         return hidden;
     }
 
+    TScratchFolder Scratch{"vellum-capture-program"};
     std::string Out, Demo;
     mutable std::atomic<int> Runs{0};
 };

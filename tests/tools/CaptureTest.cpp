@@ -6,12 +6,14 @@
 #include "tests/engine/TgaFixture.h"
 
 #include "engine/Device.h"
-#include "engine/GLBinding.h"
 #include "parts/Registration.h"
 #include "platform/ChildProcess.h"
+#include "platform/OpenGL.h"
 #include "runtime/FastForward.h"
 #include "runtime/FramePass.h"
 #include "sync/SyncLoader.h"
+#include "tests/support/RunCommand.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +22,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -31,9 +33,11 @@ std::string RunDir() {
     return dir ? dir : "";
 }
 
+// A fresh folder, removed when the test program ends.
 std::string TempDir() {
-    char pattern[] = "/tmp/vellum-capture-XXXXXX";
-    return mkdtemp(pattern);
+    static std::vector<std::unique_ptr<TScratchFolder>> folders;
+    folders.push_back(std::make_unique<TScratchFolder>("vellum-capture"));
+    return folders.back()->Path;
 }
 
 std::string Slurp(const std::string& path) {
@@ -41,28 +45,16 @@ std::string Slurp(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string RunCommand(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, n);
-        pclose(pipe);
-    }
-    return output;
-}
-
 // Runs the test body inside a copy of the demo's directory, so the capture reads the demo's files.
 class CaptureInDemoDir : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(RunDir().empty());
-        ASSERT_NE(getcwd(Previous, sizeof Previous), nullptr);
-        ASSERT_EQ(chdir(RunDir().c_str()), 0);
+        Previous = std::filesystem::current_path();
+        std::filesystem::current_path(RunDir());
     }
-    void TearDown() override { ASSERT_EQ(chdir(Previous), 0); }
-    char Previous[4096];
+    void TearDown() override { std::filesystem::current_path(Previous); }
+    std::filesystem::path Previous;
 };
 
 } // namespace
@@ -259,7 +251,7 @@ TEST_F(CaptureInDemoDir, AShortVideoHasTheRightStreams) {
     const std::string probe =
         std::string(FFPROBE) + " -v error -count_frames -show_entries " +
         "stream=codec_type,codec_name,width,height,nb_read_frames,duration -of csv=p=0 " + video;
-    const std::string info = RunCommand(probe);
+    const std::string info = RunCommand(probe).Output;
     EXPECT_NE(info.find("h264,video,800,600"), std::string::npos) << info;
     EXPECT_NE(info.find(",60\n"), std::string::npos) << "60 frames: " << info;
     // The audio stream lasts the two seconds (AAC frames round it up by a few milliseconds).
@@ -277,16 +269,13 @@ class CaptureInScratchDir : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(RunDir().empty());
-        ASSERT_NE(getcwd(Previous, sizeof Previous), nullptr);
+        Previous = std::filesystem::current_path();
         Scratch = TempDir();
         ASSERT_EQ(std::system(("cp -a '" + RunDir() + "'/. " + Scratch).c_str()), 0);
-        ASSERT_EQ(chdir(Scratch.c_str()), 0);
+        std::filesystem::current_path(Scratch);
         WriteBytes("bg.tga", SolidTgaBytes(4, 4, 24, 255, 255, 255));
     }
-    void TearDown() override {
-        ASSERT_EQ(chdir(Previous), 0);
-        std::system(("rm -rf " + Scratch).c_str());
-    }
+    void TearDown() override { std::filesystem::current_path(Previous); }
     // One part listening to channel 1, whose only dot is (time, value).
     static void WriteScript(const std::string& part, double time, int value) {
         std::ofstream("sync.nsk") << "*CHANNELS { *CHANNEL { *DOT { *FRAME " << time
@@ -309,7 +298,7 @@ protected:
         }
     }
     std::string Scratch;
-    char Previous[4096];
+    std::filesystem::path Previous;
 };
 
 } // namespace

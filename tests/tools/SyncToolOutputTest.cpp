@@ -2,9 +2,11 @@
 // at all and never over its own inputs, and a clamped time axis is said.
 #include "tools/vellum_sync/Timeline.h"
 
+#include "platform/ChildProcess.h"
 #include "platform/Stream.h"
 #include "sync/SyncLint.h"
 #include "sync/SyncModel.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,12 +40,11 @@ const std::string Script =
 class SyncToolOutput : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vellum-sync-output-XXXXXX";
-        Dir = mkdtemp(pattern);
+        ASSERT_FALSE(Scratch.Path.empty());
+        Dir = Scratch.Path;
         ScriptFile = Dir + "/sync.nsk";
         std::ofstream(ScriptFile) << Script;
     }
-    void TearDown() override { fs::remove_all(Dir); }
 
     // Runs the tool through the shell: `command` holds the arguments and any redirection of stdout; stderr
     // is caught. `before` runs first in the same shell.
@@ -51,7 +52,7 @@ protected:
         const std::string errors = Dir + "/stderr.txt";
         const int status =
             std::system((before + " " + VELLUM_SYNC_TOOL + " " + command + " 2>" + errors).c_str());
-        TRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(errors)};
+        TRun run{CommandExitCode(status), Slurp(errors)};
         fs::remove(errors);
         return run;
     }
@@ -64,6 +65,7 @@ protected:
         return names;
     }
 
+    TScratchFolder Scratch{"vellum-sync-output"};
     std::string Dir, ScriptFile;
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "contract/DemoClass.h"
+#include "contract/DemoFacts.h"
 #include "contract/PartRegistry.h"
 #include "runtime/DemoDriver.h"
 
@@ -19,8 +20,8 @@ class TMp3SyncTokenizer;
 class TDecodedMusic;
 class TFramePass;
 
-constexpr int kCaptureWidth = 800;
-constexpr int kCaptureHeight = 600;
+constexpr int kCaptureWidth = kScreenWidth;
+constexpr int kCaptureHeight = kScreenHeight;
 constexpr size_t kCaptureFrameBytes = size_t(kCaptureWidth) * kCaptureHeight * 3; // upright RGB
 
 class TCaptureSession {

@@ -40,7 +40,7 @@ bool MakeFolder(const std::filesystem::path& folder) {
     if (folder.empty()) return true;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) Log("capture", "cannot create %s: %s", folder.c_str(), error.message().c_str());
+    if (error) Log("capture", "cannot create %s: %s", folder.string().c_str(), error.message().c_str());
     return !error;
 }
 
@@ -82,9 +82,9 @@ int StopSignal() {
     return Application::TerminationSignal();
 }
 
-// A capture stopped by a signal reports it the shell's way.
+// A capture stopped by a signal reports it the platform's way.
 int StoppedStatus() {
-    return 128 + StopSignal();
+    return Application::TerminationExitStatus();
 }
 
 //------------------------------------------------------------------------------------------------------------

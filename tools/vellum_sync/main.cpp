@@ -117,7 +117,7 @@ int Timeline(const TTimelineArguments& arguments) {
     std::error_code error;
     if (!folder.empty()) std::filesystem::create_directories(folder, error);
     if (error) {
-        Log("vellum_sync", "cannot create %s: %s", folder.c_str(), error.message().c_str());
+        Log("vellum_sync", "cannot create %s: %s", folder.string().c_str(), error.message().c_str());
         return 1;
     }
     std::string problem;

@@ -2,6 +2,7 @@
 // configurations otherwise, read through a hidden probe window, plus the window system's extension names.
 #include "platform/GLContext.h"
 
+#include "platform/Backend.h"
 #include "platform/Window.h"
 
 #include <SDL2/SDL.h>
@@ -159,7 +160,9 @@ std::vector<TPlatformPixelFormat> EnumeratePixelFormats() {
     return EglFormats(eglGetCurrentDisplay(), IsVideoDriver("offscreen") ? EGL_PBUFFER_BIT : EGL_WINDOW_BIT);
 }
 
-const char* const kGluLibrary = "libGLU.so.1";
+// GLVND's libGL.so.1 serves GLX and EGL contexts alike.
+const char* const Backend::kOpenGLLibraryName = "libGL.so.1";
+const char* const Backend::kGluLibraryName = "libGLU.so.1";
 
 bool HasSwapControl() {
     if (IsX11()) {

@@ -28,8 +28,15 @@ void CloseAll(std::vector<int>& fds) {
 
 } // namespace
 
+struct TChildProcess::Impl {
+    std::vector<int> Inputs; // the write ends, by input index; -1 once closed
+    int Pid = -1;
+};
+
+TChildProcess::TChildProcess() : Self(new Impl) {}
+
 TChildProcess::~TChildProcess() {
-    if (Pid > 0) Kill();
+    if (Self->Pid > 0) Kill();
     Finish();
 }
 
@@ -39,7 +46,7 @@ std::string TChildProcess::GetInputPath(int index) {
 
 bool TChildProcess::Start(const std::vector<std::string>& arguments, int extraInputs) {
     StartError.clear();
-    if (arguments.empty() || Pid > 0) {
+    if (arguments.empty() || Self->Pid > 0) {
         StartError = arguments.empty() ? "nothing to run" : "already running";
         return false;
     }
@@ -52,7 +59,7 @@ bool TChildProcess::Start(const std::vector<std::string>& arguments, int extraIn
         made = pipe2(fds, O_CLOEXEC) == 0;
         if (made) {
             readEnds.push_back(fds[0]);
-            Inputs.push_back(fds[1]);
+            Self->Inputs.push_back(fds[1]);
         }
     }
     if (!made) {
@@ -60,8 +67,8 @@ bool TChildProcess::Start(const std::vector<std::string>& arguments, int extraIn
         for (int fd : report)
             if (fd >= 0) close(fd);
         CloseAll(readEnds);
-        CloseAll(Inputs);
-        Inputs.clear();
+        CloseAll(Self->Inputs);
+        Self->Inputs.clear();
         return false;
     }
     std::vector<char*> argv;
@@ -69,8 +76,8 @@ bool TChildProcess::Start(const std::vector<std::string>& arguments, int extraIn
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<int> moved(readEnds.size()); // made here: the child must not allocate
-    Pid = fork();
-    if (Pid == 0) {
+    Self->Pid = fork();
+    if (Self->Pid == 0) {
         // Child: only calls that are safe after fork in a threaded process, until exec.
         setpgid(0, 0); // out of the terminal's foreground group: Ctrl-C does not reach it
         signal(SIGPIPE, SIG_DFL);
@@ -92,11 +99,11 @@ bool TChildProcess::Start(const std::vector<std::string>& arguments, int extraIn
     const int forkError = errno;
     close(report[1]);
     CloseAll(readEnds);
-    if (Pid < 0) {
+    if (Self->Pid < 0) {
         StartError = std::strerror(forkError);
         close(report[0]);
-        CloseAll(Inputs);
-        Inputs.clear();
+        CloseAll(Self->Inputs);
+        Self->Inputs.clear();
         return false;
     }
     int error = 0;
@@ -107,19 +114,20 @@ bool TChildProcess::Start(const std::vector<std::string>& arguments, int extraIn
     if (n > 0) {
         StartError = error == ENOENT ? "not found" : std::strerror(error);
         Finish();
-        Inputs.clear();
+        Self->Inputs.clear();
         return false;
     }
     return true;
 }
 
 bool TChildProcess::Write(int index, const void* data, size_t size) {
-    if (index < 0 || static_cast<size_t>(index) >= Inputs.size() || Inputs[static_cast<size_t>(index)] < 0) {
+    if (index < 0 || static_cast<size_t>(index) >= Self->Inputs.size() ||
+        Self->Inputs[static_cast<size_t>(index)] < 0) {
         return false;
     }
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
-        ssize_t n = write(Inputs[static_cast<size_t>(index)], p, size);
+        ssize_t n = write(Self->Inputs[static_cast<size_t>(index)], p, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         p += n;
@@ -129,30 +137,31 @@ bool TChildProcess::Write(int index, const void* data, size_t size) {
 }
 
 bool TChildProcess::SetInputCapacity(int index, size_t bytes) {
-    if (index < 0 || static_cast<size_t>(index) >= Inputs.size() || Inputs[static_cast<size_t>(index)] < 0) {
+    if (index < 0 || static_cast<size_t>(index) >= Self->Inputs.size() ||
+        Self->Inputs[static_cast<size_t>(index)] < 0) {
         return false;
     }
-    return fcntl(Inputs[static_cast<size_t>(index)], F_SETPIPE_SZ, static_cast<int>(bytes)) >= 0;
+    return fcntl(Self->Inputs[static_cast<size_t>(index)], F_SETPIPE_SZ, static_cast<int>(bytes)) >= 0;
 }
 
 void TChildProcess::CloseInput(int index) {
-    if (index < 0 || static_cast<size_t>(index) >= Inputs.size()) return;
-    int& fd = Inputs[static_cast<size_t>(index)];
+    if (index < 0 || static_cast<size_t>(index) >= Self->Inputs.size()) return;
+    int& fd = Self->Inputs[static_cast<size_t>(index)];
     if (fd >= 0) close(fd);
     fd = -1;
 }
 
 void TChildProcess::Kill() {
-    if (Pid > 0) kill(Pid, SIGKILL);
+    if (Self->Pid > 0) kill(Self->Pid, SIGKILL);
 }
 
 TChildExit TChildProcess::Finish() {
-    CloseAll(Inputs);
-    if (Pid <= 0) return {false, "never started"};
+    CloseAll(Self->Inputs);
+    if (Self->Pid <= 0) return {false, "never started"};
     int status = 0;
-    while (waitpid(Pid, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(Self->Pid, &status, 0) < 0 && errno == EINTR) {
     }
-    Pid = -1;
+    Self->Pid = -1;
     if (WIFEXITED(status)) {
         return {WEXITSTATUS(status) == 0, "exit status " + std::to_string(WEXITSTATUS(status))};
     }
@@ -163,4 +172,11 @@ TChildExit TChildProcess::Finish() {
 std::string SignalName(int number) {
     const char* name = sigabbrev_np(number);
     return name ? std::string("SIG") + name : "signal " + std::to_string(number);
+}
+
+int CommandExitCode(int systemResult) {
+    if (systemResult == -1) return -1;
+    if (WIFEXITED(systemResult)) return WEXITSTATUS(systemResult);
+    if (WIFSIGNALED(systemResult)) return 128 + WTERMSIG(systemResult);
+    return -1;
 }

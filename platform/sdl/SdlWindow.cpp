@@ -1,40 +1,15 @@
-// Windows over SDL, the message pump and the termination request.
+// Windows over SDL and the message pump; the backend's state record.
+#include "platform/sdl/SdlPlatform.h"
+
+#include "platform/Backend.h"
 #include "platform/Log.h"
-#include "platform/WindowImpl.h"
+#include "platform/VirtualKeys.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
-#include <vector>
 
 namespace {
-
-enum class TVideoState { NotTried, Ready, NoDisplay };
-
-struct TApplicationState {
-    std::vector<TPlatformWindow*> AllWindows;
-    std::atomic<bool> TerminateRequested{false};
-    std::atomic<int> TerminationSignal{0}; // the first SIGINT, SIGTERM or SIGHUP, 0 before one arrives
-    TVideoState Video = TVideoState::NotTried;
-    std::string VideoError;
-    bool Offscreen = false; // windows draw into pbuffers, not onto a display
-    bool NoDisplayReported = false;
-    bool KeyShift = false; // Shift held with the key press being handled
-};
-TApplicationState App;
-
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
-
-void OnSignal(int number) {
-    int none = 0;
-    App.TerminationSignal.compare_exchange_strong(none, number);
-    App.TerminateRequested = true;
-}
 
 bool IsSet(const char* variable) {
     const char* value = std::getenv(variable);
@@ -77,8 +52,10 @@ int VirtualKeyOf(SDL_Keycode key) {
 }
 } // namespace
 
+TSdlState Sdl;
+
 TPlatformWindow* FindPlatformWindow(Uint32 windowId) {
-    for (TPlatformWindow* window : App.AllWindows) {
+    for (TPlatformWindow* window : Sdl.AllWindows) {
         SDL_Window* sdl = window->GetImpl().Window;
         if (sdl && SDL_GetWindowID(sdl) == windowId) return window;
     }
@@ -114,18 +91,18 @@ TPlatformWindow::TPlatformWindow(const std::string& caption, int width, int heig
     if (Application::InitializeVideo()) {
         Self->Create();
     } else {
-        Self->Error = "cannot create window: " + App.VideoError;
-        if (!App.NoDisplayReported) {
-            App.NoDisplayReported = true;
-            Log("window", "%s", App.VideoError.c_str());
+        Self->Error = "cannot create window: " + Sdl.VideoError;
+        if (!Sdl.NoDisplayReported) {
+            Sdl.NoDisplayReported = true;
+            Log("window", "%s", Sdl.VideoError.c_str());
         }
     }
-    App.AllWindows.push_back(this);
+    Sdl.AllWindows.push_back(this);
 }
 
 TPlatformWindow::~TPlatformWindow() {
-    App.AllWindows.erase(std::remove(App.AllWindows.begin(), App.AllWindows.end(), this),
-                         App.AllWindows.end());
+    Sdl.AllWindows.erase(std::remove(Sdl.AllWindows.begin(), Sdl.AllWindows.end(), this),
+                         Sdl.AllWindows.end());
     Self->Destroy();
 }
 
@@ -169,20 +146,20 @@ void TPlatformWindow::GetClientSize(int& width, int& height) const {
 // Application
 
 bool Application::InitializeVideo() {
-    if (App.Video != TVideoState::NotTried) return App.Video == TVideoState::Ready;
-    App.Video = TVideoState::NoDisplay;
+    if (Sdl.Video != TSdlVideo::NotTried) return Sdl.Video == TSdlVideo::Ready;
+    Sdl.Video = TSdlVideo::NoDisplay;
     // Left to itself SDL falls back to drawing offscreen when it finds no display: the demo would run unseen,
     // with nothing to press Escape. Offscreen video only when it was asked for by name.
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     const bool driverAsked = asked && *asked;
     if (!driverAsked && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) {
-        App.VideoError = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+        Sdl.VideoError = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
         return false;
     }
     // The application handles SIGINT, SIGTERM and SIGHUP itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        App.VideoError = std::string("no display: ") + SDL_GetError();
+        Sdl.VideoError = std::string("no display: ") + SDL_GetError();
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -195,26 +172,22 @@ bool Application::InitializeVideo() {
             if (!IsSet(variable)) continue;
             where += (where.empty() ? "" : ", ") + std::string(variable) + "=" + std::getenv(variable);
         }
-        App.VideoError = "no display (none could be opened at " + where + ")";
+        Sdl.VideoError = "no display (none could be opened at " + where + ")";
         return false;
     }
-    App.Offscreen = headless;
+    Sdl.Offscreen = headless;
     // Defaults for windows whose pixel format is never chosen (tests, tools): true colour, depth, stencil.
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    App.Video = TVideoState::Ready;
+    Sdl.Video = TSdlVideo::Ready;
     return true;
 }
 
 const std::string& Application::VideoError() {
-    return App.VideoError;
-}
-
-bool VideoIsOffscreen() {
-    return App.Offscreen;
+    return Sdl.VideoError;
 }
 
 void Application::UseOffscreenVideo() {
@@ -222,23 +195,21 @@ void Application::UseOffscreenVideo() {
 }
 
 void Application::ProcessMessages() {
-    if (App.Video != TVideoState::Ready) return;
+    if (Sdl.Video != TSdlVideo::Ready) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
         case SDL_QUIT:
-            App.TerminateRequested = true;
+            RequestTermination(0);
             break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) App.TerminateRequested = true;
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) RequestTermination(0);
             break;
         case SDL_KEYDOWN: {
             TPlatformWindow* window = FindPlatformWindow(event.key.windowID);
-            if (!window && !App.AllWindows.empty()) window = App.AllWindows.front();
-            int key = VirtualKeyOf(event.key.keysym.sym);
-            App.KeyShift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
-            if (window && key && window->OnKeyDown) window->OnKeyDown(key);
-            App.KeyShift = false;
+            if (!window && !Sdl.AllWindows.empty()) window = Sdl.AllWindows.front();
+            const int key = VirtualKeyOf(event.key.keysym.sym);
+            if (window && key) DeliverKeyDown(*window, key, (event.key.keysym.mod & KMOD_SHIFT) != 0);
             break;
         }
         default:
@@ -247,47 +218,6 @@ void Application::ProcessMessages() {
     }
 }
 
-void Application::Terminate() {
-    App.TerminateRequested = true;
-}
-
-bool Application::Terminated() {
-    return App.TerminateRequested;
-}
-
-void Application::InstallSignalHandlers() {
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    // A closed terminal ends the run the same way, so the display mode goes back; unless the program was
-    // started to outlive its terminal (nohup), which leaves SIGHUP ignored.
-    struct sigaction hangUp;
-    if (sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
-        sigaction(SIGHUP, &action, nullptr);
-    // A write to a stderr whose reader has gone fails instead of ending the program.
-    std::signal(SIGPIPE, SIG_IGN);
-}
-
-int Application::TerminationSignal() {
-    return App.TerminationSignal;
-}
-
 void Application::ShowCursor(bool visible) {
-    if (App.Video == TVideoState::Ready) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
-}
-
-bool Application::KeyWithShift() {
-    return App.KeyShift;
-}
-
-void PlatformSleep(unsigned milliseconds) {
-    if (milliseconds == 0) {
-        std::this_thread::yield();
-    } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    }
+    if (Sdl.Video == TSdlVideo::Ready) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }

@@ -3,12 +3,12 @@
 
 #include <chrono>
 
-int64_t QueryPerformanceCounter() {
+int64_t ReadPerformanceCounter() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-int64_t QueryPerformanceFrequency() {
+int64_t ReadPerformanceFrequency() {
     return 1000000000;
 }

@@ -1,4 +1,4 @@
-// Shared library files checked against this process's own ELF flavour before they are loaded.
+// Shared library files checked against this process's own ELF flavour before they are loaded (Linux).
 #include "platform/LibraryFile.h"
 
 #include "platform/Stream.h"
@@ -44,18 +44,19 @@ constexpr unsigned kOwnMachine = EM_RISCV;
 constexpr unsigned kOwnMachine = 0;
 #endif
 
-class TFileDescriptor {
+// The open file, closed when it goes.
+class TOpenFile {
 public:
-    explicit TFileDescriptor(int fd) : Fd(fd) {}
-    ~TFileDescriptor() {
-        if (Fd >= 0) close(Fd);
+    explicit TOpenFile(std::FILE* file) : File(file) {}
+    ~TOpenFile() {
+        if (File) std::fclose(File);
     }
-    TFileDescriptor(const TFileDescriptor&) = delete;
-    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-    int Get() const { return Fd; }
+    TOpenFile(const TOpenFile&) = delete;
+    TOpenFile& operator=(const TOpenFile&) = delete;
+    int Get() const { return File ? fileno(File) : -1; }
 
 private:
-    int Fd;
+    std::FILE* File;
 };
 
 bool ReadAt(int fd, void* buffer, size_t size, uint64_t offset) {
@@ -86,7 +87,7 @@ std::string PastTheEnd(const std::string& what, uint64_t end, uint64_t fileSize)
 
 std::string CheckLibraryFile(const std::string& path) {
     std::string why;
-    TFileDescriptor file(OpenRegularFile(path, why));
+    TOpenFile file(OpenRegularFile(path, why));
     if (file.Get() < 0) return "cannot be opened: " + (why.empty() ? std::string("no such file") : why);
     struct stat info;
     if (fstat(file.Get(), &info) != 0) return std::string("cannot be examined: ") + std::strerror(errno);

@@ -1,0 +1,31 @@
+// The system calls under atomic output files: an exclusive create, fsync and rename.
+#include "platform/Backend.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+std::FILE* Backend::CreateNewFile(const std::string& name, int& error) {
+    // 0666 so the finished file has the permissions umask gives any new file.
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = errno;
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        error = errno;
+        close(fd);
+        unlink(name.c_str());
+    }
+    return file;
+}
+
+int Backend::SyncFileToDisk(std::FILE* file) {
+    return fsync(fileno(file)) == 0 ? 0 : errno;
+}
+
+int Backend::ReplaceFile(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
