@@ -330,6 +330,11 @@ std::string FragmentShader(TFglPrimClass primClass, const TFglLayout& layout) {
     if (primClass == fpcWideLines && a.LineSmooth)
         s += "    color.a *= clamp(uLineHalfWidth - abs(vLine.x), 0.0, 1.0) * clamp(vLine.z - abs(vLine.y), "
              "0.0, 1.0);\n";
+    if (primClass == fpcPoints && a.PointSmooth)
+        // A round point, as the reference rasteriser smooths one: the pixels whose centres lie within the
+        // radius, fully covered.
+        s += "    vec2 fromCentre = gl_PointCoord * 2.0 - 1.0;\n"
+             "    if (dot(fromCentre, fromCentre) > 1.0) discard;\n";
     if (a.AlphaTest) {
         const int func = static_cast<int>(a.AlphaFunc - GL_NEVER);
         s += "    float a = color.a, r = uAlphaRef;\n    if (!(" + std::string(kCompare[func]) +
