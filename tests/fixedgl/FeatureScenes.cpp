@@ -744,6 +744,29 @@ void PointsSmooth() {
     glEnd();
 }
 
+// Smooth points of several sizes at assorted fractions of a pixel, unblended and in pixel units: the pixels
+// a point covers show as they are (a square where the reference draws a disc shows at once).
+void PointsSmoothSizes() {
+    Backdrop();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 400, 0, 300, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_POINT_SMOOTH);
+    const float sizes[] = {2.0f, 3.0f, 4.0f, 5.0f, 7.0f};
+    const float fractions[] = {0.13f, 0.37f, 0.61f, 0.87f};
+    for (int k = 0; k < 5; ++k) {
+        glPointSize(sizes[k]);
+        glBegin(GL_POINTS);
+        glColor3f(1.0f, 0.9f, 0.6f);
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                glVertex2f(12.0f + 19.0f * (4 * k + i) + fractions[j], 40.0f + 40.0f * j + fractions[i]);
+        glEnd();
+    }
+}
+
 //----------------------------------------------------------------------------------------------------------
 // [SECTION] Copies and mipmaps
 
@@ -1039,6 +1062,7 @@ extern const TFeatureScene FeatureScenes[] = {
     {"LinesWide", LinesWide},
     {"LinesSmooth", LinesSmooth},
     {"PointsSmooth", PointsSmooth},
+    {"PointsSmoothSizes", PointsSmoothSizes},
     {"CopyTexture", CopyTexture},
     {"Mipmaps", Mipmaps},
     {"PartGridOverLayer", PartGridOverLayer},
