@@ -39,10 +39,13 @@
    glBlendFunc                   every factor ES has (all of OpenGL 1.1's)
    glDepthFunc, glDepthMask, glDepthRange, glColorMask, glViewport, glScissor   all
    glPolygonMode                 GL_FRONT_AND_BACK x GL_FILL
-   glPointSize                   all; points are squares of that size, smooth ones too (as the reference
-                                 rasteriser draws them)
+   glPointSize                   all; points are squares of that size, smooth ones discs: the pixels whose
+                                 centres lie within half the size, fully covered (as the reference
+                                 rasteriser draws them); a point whose centre is off the viewport is not
+                                 drawn (ES clips points by their centre)
    glLineWidth                   all; width 1 draws ES lines, wider or smooth lines draw as quads placed
-                                 by the vertex shader (one instance per segment)
+                                 by the vertex shader (one instance per segment), the line cut to the
+                                 view's sides first as the reference cuts it
    glHint                        all targets, recorded only
    glClear                       GL_COLOR_BUFFER_BIT, GL_DEPTH_BUFFER_BIT, GL_STENCIL_BUFFER_BIT
    glClearColor, glClearDepth    all

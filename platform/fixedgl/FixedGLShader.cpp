@@ -170,7 +170,24 @@ std::string VertexShader(TFglPrimClass primClass, const TFglLayout& layout) {
              "return; }\n"
              "    if (d0 < 0.0) clip = mix(clip, other, d0 / (d0 - d1));\n"
              "    else if (d1 < 0.0) other = mix(other, clip, d1 / (d1 - d0));\n"
-             "    vec2 halfSize = 0.5 * uViewport.zw;\n"
+             // Cut to the view's sides before widening, as the reference clips a line: one just off the
+             // screen leaves no fringe on it, and a cut end takes the colour there.
+             "    vec4 c0 = clip, c1 = other;\n"
+             "    float t0 = 0.0, t1 = 1.0;\n"
+             "    for (int i = 0; i < 4; ++i) {\n"
+             "        float sgn = (i & 1) == 0 ? 1.0 : -1.0;\n"
+             "        float e0 = c0.w + sgn * (i < 2 ? c0.x : c0.y), e1 = c1.w + sgn * (i < 2 ? c1.x : "
+             "c1.y);\n"
+             "        if (e0 < 0.0 && e1 < 0.0) t0 = 2.0;\n"
+             "        else if (e0 < 0.0) t0 = max(t0, e0 / (e0 - e1));\n"
+             "        else if (e1 < 0.0) t1 = min(t1, e0 / (e0 - e1));\n"
+             "    }\n"
+             "    if (t0 > t1) { gl_Position = vec4(0.0, 0.0, -2.0, 1.0); vLine = vec3(0.0); return; }\n"
+             "    clip = mix(c0, c1, t0);\n"
+             "    other = mix(c0, c1, t1);\n";
+        if (!a.Lighting)
+            s += "    vColor = mix(vColor, clamp(aCorner.y < 0.5 ? aColor1 : aColor0, 0.0, 1.0), t0);\n";
+        s += "    vec2 halfSize = 0.5 * uViewport.zw;\n"
              "    vec2 here = clip.xy / clip.w * halfSize, there = other.xy / other.w * halfSize;\n"
              "    bool first = aCorner.y < 0.5;\n"
              "    vec2 d = first ? there - here : here - there;\n"
@@ -330,6 +347,11 @@ std::string FragmentShader(TFglPrimClass primClass, const TFglLayout& layout) {
     if (primClass == fpcWideLines && a.LineSmooth)
         s += "    color.a *= clamp(uLineHalfWidth - abs(vLine.x), 0.0, 1.0) * clamp(vLine.z - abs(vLine.y), "
              "0.0, 1.0);\n";
+    if (primClass == fpcPoints && a.PointSmooth)
+        // A round point, as the reference rasteriser smooths one: the pixels whose centres lie within the
+        // radius, fully covered.
+        s += "    vec2 fromCentre = gl_PointCoord * 2.0 - 1.0;\n"
+             "    if (dot(fromCentre, fromCentre) > 1.0) discard;\n";
     if (a.AlphaTest) {
         const int func = static_cast<int>(a.AlphaFunc - GL_NEVER);
         s += "    float a = color.a, r = uAlphaRef;\n    if (!(" + std::string(kCompare[func]) +

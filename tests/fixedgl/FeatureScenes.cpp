@@ -744,6 +744,72 @@ void PointsSmooth() {
     glEnd();
 }
 
+// Lines just off the screen's edges and across them, smooth and wide, their colours changing along them: the
+// reference cuts a line to the screen before widening it, so one just off the edge leaves no fringe and a
+// cut end has the colour there.
+void LinesAtTheEdges() {
+    Backdrop();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 400, 0, 300, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    const struct {
+        bool Smooth;
+        float Width;
+    } kinds[] = {{true, 1.2f}, {true, 3.0f}, {false, 4.0f}};
+    for (int k = 0; k < 3; ++k) {
+        if (kinds[k].Smooth)
+            glEnable(GL_LINE_SMOOTH);
+        else
+            glDisable(GL_LINE_SMOOTH);
+        glLineWidth(kinds[k].Width);
+        const float shift = 7.0f * k;
+        glBegin(GL_LINES);
+        // Just above the top and beyond the right edge, along them.
+        glColor4f(1.0f, 0.9f, 0.6f, 0.9f);
+        glVertex2f(-20.0f, 300.7f + 0.4f * k);
+        glVertex2f(420.0f, 300.9f + 0.4f * k);
+        glVertex2f(400.6f + 0.5f * k, -20.0f);
+        glVertex2f(400.8f + 0.5f * k, 320.0f);
+        // Across the left and bottom edges, from red off the screen to green on it.
+        glColor4f(1.0f, 0.0f, 0.0f, 0.9f);
+        glVertex2f(-150.0f, 40.0f + shift);
+        glColor4f(0.0f, 1.0f, 0.0f, 0.9f);
+        glVertex2f(150.0f, 120.0f + shift);
+        glColor4f(1.0f, 0.0f, 0.0f, 0.9f);
+        glVertex2f(220.0f + shift, -120.0f);
+        glColor4f(0.0f, 1.0f, 0.0f, 0.9f);
+        glVertex2f(300.0f + shift, 200.0f);
+        glEnd();
+    }
+}
+
+// Smooth points of several sizes at assorted fractions of a pixel, unblended and in pixel units: the pixels
+// a point covers show as they are (a square where the reference draws a disc shows at once).
+void PointsSmoothSizes() {
+    Backdrop();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 400, 0, 300, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_POINT_SMOOTH);
+    const float sizes[] = {2.0f, 3.0f, 4.0f, 5.0f, 7.0f};
+    const float fractions[] = {0.13f, 0.37f, 0.61f, 0.87f};
+    for (int k = 0; k < 5; ++k) {
+        glPointSize(sizes[k]);
+        glBegin(GL_POINTS);
+        glColor3f(1.0f, 0.9f, 0.6f);
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                glVertex2f(12.0f + 19.0f * (4 * k + i) + fractions[j], 40.0f + 40.0f * j + fractions[i]);
+        glEnd();
+    }
+}
+
 //----------------------------------------------------------------------------------------------------------
 // [SECTION] Copies and mipmaps
 
@@ -1038,7 +1104,9 @@ extern const TFeatureScene FeatureScenes[] = {
     {"LinesThin", LinesThin},
     {"LinesWide", LinesWide},
     {"LinesSmooth", LinesSmooth},
+    {"LinesAtTheEdges", LinesAtTheEdges},
     {"PointsSmooth", PointsSmooth},
+    {"PointsSmoothSizes", PointsSmoothSizes},
     {"CopyTexture", CopyTexture},
     {"Mipmaps", Mipmaps},
     {"PartGridOverLayer", PartGridOverLayer},

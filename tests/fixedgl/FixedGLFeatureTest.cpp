@@ -30,6 +30,24 @@ TEST_P(FixedGLFeature, MatchesFixedFunctionPipeline) {
                                     << " % of pixels more than 16/255 off";
 }
 
+// Which pixels a point or a cut line covers is a matter of whole pixels, which the show's tolerance lets
+// through in numbers: squares drawn for the reference's round smooth points stay under 1 % of the picture,
+// and so do the fringes of lines widened before they are cut to the screen. These scenes agree pixel for
+// pixel, give or take a tie on an edge.
+TEST(FixedGLEdges, RoundPointsAndCutLinesCoverTheReferencesPixels) {
+    for (const std::string name : {"PointsSmoothSizes", "LinesAtTheEdges"}) {
+        int index = 0;
+        while (index < plain::FeatureSceneCount && name != plain::FeatureScenes[index].Name)
+            ++index;
+        ASSERT_LT(index, plain::FeatureSceneCount) << name;
+        const TPicture plain = DrawPlain(plain::FeatureScenes[index].Draw, kWidth, kHeight);
+        const TPicture through = DrawThroughLayer(layer::FeatureScenes[index].Draw, kWidth, kHeight);
+        ASSERT_FALSE(plain.Rgba.empty() || through.Rgba.empty()) << "no context";
+        const TPictureDifference d = Compare(plain, through);
+        EXPECT_LE(d.FarFraction * kWidth * kHeight, 4.0) << name << ": pixels more than 16/255 off";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Scenes, FixedGLFeature, ::testing::Range(0, plain::FeatureSceneCount),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(plain::FeatureScenes[info.param].Name);

@@ -52,6 +52,9 @@ TEST(CaptureOptions, NumbersOutOfBoundsAreUsageErrorsNamingTheOption) {
         {{"--time", "nan", "--out", "d"}, "--time needs a number, not \"nan\""},
         {{"--time", "inf", "--out", "d"}, "--time needs a number, not \"inf\""},
         {{"--from", "1e300", "--to", "end", "--out", "v.mp4"}, "--from must be before --to"},
+        {{"--time", "0", "--out", "d", "--gl", "webgl"}, "--gl needs system or fixedgl, not \"webgl\""},
+        {{"--time", "0", "--out", "d", "--gl"}, "--gl needs system or fixedgl"},
+        {{"--gl", "fixedgl", "--contact-sheet", "s.png"}, ""},
     };
     for (const auto& c : cases) {
         std::string command;
@@ -64,6 +67,16 @@ TEST(CaptureOptions, NumbersOutOfBoundsAreUsageErrorsNamingTheOption) {
             EXPECT_EQ(problem.compare(0, c.Problem.size(), c.Problem), 0) << command << "-> " << problem;
         }
     }
+}
+
+TEST(CaptureOptions, TheGLToDrawWithIsTheSystemsUnlessFixedGLIsAsked) {
+    TCaptureOptions o;
+    ASSERT_EQ(Problem({"--time", "0", "--out", "d"}, &o), "");
+    EXPECT_EQ(o.GL, TCaptureGL::System);
+    ASSERT_EQ(Problem({"--gl", "fixedgl", "--time", "0", "--out", "d"}, &o), "");
+    EXPECT_EQ(o.GL, TCaptureGL::FixedGL);
+    ASSERT_EQ(Problem({"--gl", "fixedgl", "--time", "0", "--gl", "system", "--out", "d"}, &o), "");
+    EXPECT_EQ(o.GL, TCaptureGL::System);
 }
 
 TEST(CaptureOptions, CountsStayWithinTheirBoundsAtTheLimits) {

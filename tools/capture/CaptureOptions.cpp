@@ -13,6 +13,9 @@ const char* const kCaptureUsage =
     "usage: vellum_capture --time T [--time T ...] --out DIR\n"
     "       vellum_capture --from T0 --to T1|end --fps N --out FILE.mp4|DIR\n"
     "       vellum_capture --contact-sheet FILE.png [--every SECONDS]\n"
+    "Each takes --gl system|fixedgl: draw with the system's OpenGL (the default) or through FixedGL, the\n"
+    "fixed-function subset over OpenGL ES 3.0 the browser build draws with (the plug-ins then come from\n"
+    "the fixedgl folder beside the program).\n"
     "Times are demo times in centiseconds (hundredths of a second) from 0; \"end\" is the end of the show.\n"
     "--time plays the demo through to each time at 60 frames a second, so a picture shows what the video\n"
     "at 60 fps from 0 shows at that time; past the end of the show it is the last frame the demo drew.\n"
@@ -97,6 +100,16 @@ bool ParseCaptureOptions(int argc, const char* const* argv, TCaptureOptions& o) 
             }
         } else if (a == "--out") {
             o.Out = Text(i, argc, argv);
+        } else if (a == "--gl") {
+            const std::string gl = i + 1 < argc ? argv[++i] : "";
+            if (gl == "system") {
+                o.GL = TCaptureGL::System;
+            } else if (gl == "fixedgl") {
+                o.GL = TCaptureGL::FixedGL;
+            } else {
+                throw TCaptureUsageError{"--gl needs system or fixedgl" +
+                                         (gl.empty() ? std::string() : ", not \"" + gl + "\"")};
+            }
         } else if (a == "--contact-sheet") {
             o.Sheet = Text(i, argc, argv);
         } else {

@@ -7,10 +7,14 @@
 #include "tools/capture/VideoEncoder.h"
 #include "tools/png/PngWriter.h"
 
+#include "contract/DemoFacts.h"
 #include "parts/Registration.h"
 #include "platform/ChildProcess.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/Log.h"
+#include "platform/OpenGLTable.h"
 #include "platform/Window.h"
+#include "platform/fixedgl/FixedGL.h"
 #include "runtime/FastForward.h"
 #include "runtime/Timing.h"
 
@@ -85,6 +89,43 @@ int StopSignal() {
 // A capture stopped by a signal reports it the platform's way.
 int StoppedStatus() {
     return Application::TerminationExitStatus();
+}
+
+std::string Lowered(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The folder beside the program that holds the plug-ins built to draw through FixedGL.
+constexpr const char* kFixedGLLibraryFolder = "fixedgl";
+
+// Every GL and GLU call from here on, the plug-ins' too, goes through FixedGL over an OpenGL ES 3.0
+// context. False, said, when the plug-ins built for it are missing: the system-GL ones would draw into a
+// context they were not made for.
+bool DrawThroughFixedGL() {
+    const std::filesystem::path folder = std::filesystem::path(ProgramDirectory()) / kFixedGLLibraryFolder;
+    for (const char* name : {kFxPlugLibraryName, kQuillLibraryName}) {
+        // The loader matches file names ignoring case.
+        const std::string wanted = Lowered(LibraryFileName(name));
+        std::error_code error;
+        bool found = false;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+            found = found || Lowered(entry.path().filename().string()) == wanted;
+        if (!found) {
+            Log("capture", "--gl fixedgl: %s is not in %s; build the plug-ins for FixedGL",
+                LibraryFileName(name).c_str(), folder.c_str());
+            return false;
+        }
+    }
+    TGLSource source;
+    source.Name = "FixedGL";
+    source.GetProcAddress = FixedGLGetProcAddress;
+    source.Start = FixedGLInit;
+    source.ContextsAreES = true;
+    source.LibraryFolder = kFixedGLLibraryFolder;
+    UseGLSource(source);
+    return true;
 }
 
 //------------------------------------------------------------------------------------------------------------
@@ -266,6 +307,7 @@ int main(int argc, char** argv) {
     // A signal stops the capture between frames, so that what it wrote is whole.
     Application::InstallSignalHandlers();
     try {
+        if (options.GL == TCaptureGL::FixedGL && !DrawThroughFixedGL()) return 1;
         if (!MakeFolder(TargetFolder(options))) return 1;
         // ffmpeg first: a missing encoder shows before the demo has started up.
         std::unique_ptr<TVideoEncoder> encoder;
