@@ -16,7 +16,7 @@ namespace {
 
 // Frames per buffer handed over, and how far ahead of the audible position buffers are scheduled.
 constexpr int kBufferFrames = 2048;
-constexpr double kLeadSeconds = 0.25;
+constexpr double kLeadSeconds = 0.5;
 
 struct TWebAudio {
     bool Open = false;

@@ -50,6 +50,7 @@ try {
     contextSeconds: +(last.context - first.context).toFixed(3),
     largestDriftMs: +(1000 * drift).toFixed(1),
     framesDrawn: last.frames - first.frames,
+    offsetsMs: offsets.map((o) => Math.round(1000 * o)),
   };
   check(figures.showSeconds > 4.5, `the show's clock advanced ${figures.showSeconds} s in 5 s`);
   check(drift <= 0.05, `the show's clock strayed ${figures.largestDriftMs} ms from the audio context's`);
