@@ -55,6 +55,13 @@ EM_JS(void, SetDocumentState, (const char* state), {
     document.documentElement.dataset.state = UTF8ToString(state);
 });
 
+EM_JS(void, KeepFigure, (const char* name, double value), {
+    const figures = window.vellumFigures || (window.vellumFigures = {});
+    const key = UTF8ToString(name);
+    if (!figures[key]) figures[key] = [];
+    figures[key].push(value);
+});
+
 EM_JS(void, MarkDocumentDone, (), {
     document.documentElement.dataset.done = '1';
 });
@@ -70,6 +77,10 @@ bool GetPageQuery(const char* key, std::string& value) {
 
 void SetPageState(const char* state) {
     SetDocumentState(state);
+}
+
+void KeepPageFigure(const char* name, double value) {
+    KeepFigure(name, value);
 }
 
 void ShowPageError(const std::string& text) {

@@ -1,12 +1,14 @@
 // The show's page (vellum.html): plays the demo with its music, started by the page after a click; with
 // ?time=T (centiseconds, as the capture tool's --time) it draws the show's frame at T, reached by playing
 // the frame pass through as a straight run would, without sound, and marks the page done.
+// ?time=T&frames=N then draws N frames more, for measurements.
 #include "contract/DemoFacts.h"
 #include "engine/Device.h"
 #include "engine/ViewPort.h"
 #include "parts/Registration.h"
 #include "platform/Log.h"
 #include "platform/OpenGL.h"
+#include "platform/Timer.h"
 #include "platform/Window.h"
 #include "platform/web/WebPage.h"
 #include "runtime/DemoDriver.h"
@@ -70,6 +72,24 @@ std::string DrawMoment(const std::string& text) {
     m.Pass->Run(time, forward.DeltaTo(time));
     glFinish();
     m.Device->Present();
+    forward.Ran(time);
+    // For measurements (&frames=N): N frames more as a straight 60 fps run goes on from T, each shown, with
+    // the time each took to draw (the pass and glFinish) kept in the page.
+    std::string frames;
+    if (GetPageQuery("frames", frames)) {
+        const long count = std::strtol(frames.c_str(), nullptr, 10);
+        for (long n = 1; n <= count; ++n) {
+            const double next = time + FastForwardStepTime(n);
+            if (next * kBytesPerCentisecond > static_cast<double>(kEndMark)) break;
+            const int64_t start = ReadPerformanceCounter();
+            m.Pass->Run(next, forward.DeltaTo(next));
+            glFinish();
+            KeepPageFigure("drawMs",
+                           (ReadPerformanceCounter() - start) * 1000.0 / ReadPerformanceFrequency());
+            m.Device->Present();
+            forward.Ran(next);
+        }
+    }
     return {};
 }
 
