@@ -33,7 +33,6 @@ void RequestFullScreen() {
 }
 
 EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* event, void*) {
-    if (event->repeat && std::strcmp(event->key, "Escape") == 0) return EM_TRUE;
     if (std::strcmp(event->key, "f") == 0 || std::strcmp(event->key, "F") == 0) {
         RequestFullScreen(); // browsers allow it only inside the user's own event
         return EM_TRUE;
