@@ -7,6 +7,10 @@
 #include <chrono>
 #include <thread>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/emscripten.h>
+#endif
+
 namespace {
 
 struct TApplicationState {
@@ -52,9 +56,14 @@ bool Application::KeyWithShift() {
 }
 
 void PlatformSleep(unsigned milliseconds) {
+#if defined(__EMSCRIPTEN__)
+    // A page must not block: the browser gets its turn for the time (the loop waits under ASYNCIFY).
+    emscripten_sleep(milliseconds);
+#else
     if (milliseconds == 0) {
         std::this_thread::yield();
     } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     }
+#endif
 }

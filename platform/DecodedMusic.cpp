@@ -178,7 +178,12 @@ TDecodedMusic::TDecodedMusic(const std::string& fileName) : Self(new Impl) {
         Self->Finished = true;
         return;
     }
+#if defined(__EMSCRIPTEN__)
+    // A page has no threads: the music is decoded before it plays.
+    Self->Decode();
+#else
     Self->Worker = std::thread([impl = Self.get()] { impl->Decode(); });
+#endif
 }
 
 TDecodedMusic::~TDecodedMusic() {

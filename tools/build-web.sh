@@ -2,11 +2,11 @@
 # Builds vellum for the browser on Debian 12: installs Debian's emscripten (3.1.6), Node.js and npm when
 # missing, and Chromium for the browser tests; builds libmpg123 with emcc from Debian's source package into
 # BUILD_DIR/deps (once); installs the browser tests' driver (npm ci in tests/web); builds, for this machine,
-# the content generators and the native FixedGL pictures the browser tests compare with; then builds the
-# web pieces (BUILD_DIR/pieces, from tests/web: FixedGL's scene page and its test) and, once the web
-# backend's platform/web/CMakeLists.txt exists, the project itself into BUILD_DIR.
+# the content generators, the capture tool and the native FixedGL pictures the browser tests compare with;
+# then builds the page into BUILD_DIR: vellum.html with vellum.js, vellum.wasm and vellum.data.
 # Usage: tools/build-web.sh [BUILD_DIR]   (default build-web)
-#        ctest --test-dir BUILD_DIR/pieces   (the browser tests of the pieces)
+#        ctest --test-dir BUILD_DIR   (the browser tests, label web)
+#        tools/serve-web.sh BUILD_DIR  (then open http://localhost:8000/vellum.html)
 # VELLUM_HOST_BUILD=DIR uses an existing native build with tests (CI's build/) as it is, instead of
 # configuring one in BUILD_DIR/host.
 set -euo pipefail
@@ -37,7 +37,8 @@ build_mpg123 wasm32 emconfigure env CFLAGS=-O2 -- --host=wasm32-unknown-none --w
 step "browser test driver (npm ci in tests/web)"
 (cd "$root/tests/web" && npm ci --no-audit --no-fund --loglevel=error)
 
-host_targets=(vellum_gen_font vellum_gen_pictures vellum_gen_model vellum_gen_music vellum_fixedgl_feature_tests)
+host_targets=(vellum_gen_font vellum_gen_pictures vellum_gen_model vellum_gen_music vellum_fixedgl_feature_tests
+  vellum_capture vellum_content fxplug vellum)
 if [ -n "$host_dir" ]; then
   step "host tools in $host_dir"
   cmake --build "$host_dir" -j"$jobs" --target "${host_targets[@]}"
@@ -59,18 +60,10 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-step "web pieces"
-emcmake cmake -S "$root/tests/web" -B "$build_dir/pieces" -G Ninja -DVELLUM_NATIVE_FIXEDGL_PICTURES="$pictures" \
-  "${launcher[@]}" >/dev/null
-cmake --build "$build_dir/pieces" -j"$jobs"
-
-if [ ! -f "$root/platform/web/CMakeLists.txt" ]; then
-  step "done: the pieces in $build_dir/pieces (the project needs its web backend before it builds for the web)"
-  exit 0
-fi
 step "vellum for the web"
 emcmake cmake -S "$root" -B "$build_dir" -G Ninja -DVELLUM_WEB_DEPS="$deps" \
-  -DVELLUM_HOST_TOOLS_DIR="$host_dir/tools/gen" -DVELLUM_NATIVE_FIXEDGL_PICTURES="$pictures" -DVELLUM_BENCH=OFF \
-  "${launcher[@]}"
+  -DVELLUM_HOST_TOOLS_DIR="$host_dir/tools/gen" -DVELLUM_NATIVE_FIXEDGL_PICTURES="$pictures" \
+  -DVELLUM_NATIVE_CAPTURE="$host_dir/run/vellum_capture" -DVELLUM_BENCH=OFF -DCMAKE_BUILD_TYPE=Release \
+  "${launcher[@]}" >/dev/null
 cmake --build "$build_dir" -j"$jobs"
 step "done: $build_dir/vellum.html (tools/serve-web.sh $build_dir)"

@@ -41,17 +41,29 @@ EM_JS(int, PageQueryValue, (const char* key, char* out, int size), {
     return lengthBytesUTF8(value);
 });
 
-EM_JS(void, MarkDocumentDone, (const char* error), {
+EM_JS(void, ShowDocumentError, (const char* error), {
     const text = UTF8ToString(error);
     const root = document.documentElement;
-    if (text) {
-        root.dataset.error = text;
-        const box = document.createElement('pre');
-        box.className = 'error';
-        box.textContent = text;
-        document.body.appendChild(box);
-    }
-    root.dataset.done = '1';
+    root.dataset.error = root.dataset.error ? root.dataset.error + '\n' + text : text;
+    const box = document.createElement('pre');
+    box.className = 'error';
+    box.textContent = text;
+    document.body.appendChild(box);
+});
+
+EM_JS(void, SetDocumentState, (const char* state), {
+    document.documentElement.dataset.state = UTF8ToString(state);
+});
+
+EM_JS(void, KeepFigure, (const char* name, double value), {
+    const figures = window.vellumFigures || (window.vellumFigures = {});
+    const key = UTF8ToString(name);
+    if (!figures[key]) figures[key] = [];
+    figures[key].push(value);
+});
+
+EM_JS(void, MarkDocumentDone, (), {
+    document.documentElement.dataset.done = '1';
 });
 // clang-format on
 
@@ -63,7 +75,20 @@ bool GetPageQuery(const char* key, std::string& value) {
     return true;
 }
 
+void SetPageState(const char* state) {
+    SetDocumentState(state);
+}
+
+void KeepPageFigure(const char* name, double value) {
+    KeepFigure(name, value);
+}
+
+void ShowPageError(const std::string& text) {
+    Log("web", "%s", text.c_str());
+    ShowDocumentError(text.c_str());
+}
+
 void MarkPageDone(const std::string& error) {
-    if (!error.empty()) Log("web", "%s", error.c_str());
-    MarkDocumentDone(error.c_str());
+    if (!error.empty()) ShowPageError(error);
+    MarkDocumentDone();
 }

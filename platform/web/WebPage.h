@@ -13,6 +13,12 @@ void* GetWebGLProcAddress(const char* name);
 // The value of `key` in the page's query string ("?time=1500&x" gives "1500" for "time", "" for "x"),
 // decoded; false when the key is absent.
 bool GetPageQuery(const char* key, std::string& value);
+// Sets the page's state (the data-state attribute of <html>: "playing", "ended"), which the page shows.
+void SetPageState(const char* state);
+// Adds a figure to the page's list of them (window.vellumFigures[name]), for measurements.
+void KeepPageFigure(const char* name, double value);
+// Shows an error on the page (a <pre class="error"> and the data-error attribute of <html>) and in the log.
+void ShowPageError(const std::string& text);
 // Marks the page done (the data-done attribute of <html>) for whoever waits for it; a non-empty error also
 // goes into data-error and the page's text.
 void MarkPageDone(const std::string& error);

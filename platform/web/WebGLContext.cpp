@@ -1,0 +1,128 @@
+// WebGL 2 contexts on the page's canvas. The page offers one pixel format, the one a WebGL context with
+// depth and stencil has; a swap hands the frame to the browser and waits for its next animation frame.
+#include "platform/GLContext.h"
+
+#include "platform/Backend.h"
+#include "platform/web/WebPlatform.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdint>
+
+namespace {
+
+void* HandleOf(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context) {
+    return reinterpret_cast<void*>(static_cast<intptr_t>(context));
+}
+
+EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ContextOf(void* handle) {
+    return static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(reinterpret_cast<intptr_t>(handle));
+}
+
+// clang-format off
+// The browser shows what was drawn once this task ends; the loop goes on at its next animation frame.
+// Module.webFrames counts the frames shown.
+EM_ASYNC_JS(void, WaitAnimationFrame, (), {
+    Module.webFrames = (Module.webFrames || 0) + 1;
+    if (Module.webFrames === 1) Module.firstFrameAt = performance.now();
+    await new Promise((resolve) => requestAnimationFrame(resolve));
+});
+// clang-format on
+
+} // namespace
+
+std::vector<TPlatformPixelFormat> EnumeratePixelFormats() {
+    TPlatformPixelFormat f;
+    f.Index = 1;
+    f.PixelType = 0;
+    f.ColorBits = 32;
+    f.RedBits = f.GreenBits = f.BlueBits = f.AlphaBits = 8;
+    f.DepthBits = 24;
+    f.StencilBits = 8;
+    f.DoubleBuffer = true;
+    f.DrawToWindow = true;
+    f.SupportOpenGL = true;
+    return {f};
+}
+
+bool SetWindowPixelFormat(TPlatformWindow& window, const TPlatformPixelFormat& format) {
+    if (format.Index != 1) {
+        window.GetImpl().Error = "the page's canvas has one pixel format";
+        return false;
+    }
+    return true;
+}
+
+int GetWindowPixelFormat(TPlatformWindow&) {
+    return 1;
+}
+
+TGLContextHandle CreateGLContext(TPlatformWindow& window) {
+    return CreateESContext(window);
+}
+
+TGLContextHandle CreateESContext(TPlatformWindow& window) {
+    TPlatformWindow::Impl& impl = window.GetImpl();
+    emscripten_set_canvas_element_size(kCanvasSelector, impl.Width, impl.Height);
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 2;
+    attributes.minorVersion = 0;
+    // No alpha: the canvas shows its RGB as drawn, as a window does, instead of blending with the page.
+    attributes.alpha = EM_FALSE;
+    attributes.antialias = EM_FALSE;
+    attributes.depth = EM_TRUE;
+    attributes.stencil = EM_TRUE;
+    attributes.premultipliedAlpha = EM_FALSE;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
+        emscripten_webgl_create_context(kCanvasSelector, &attributes);
+    if (context <= 0) {
+        impl.Error = "cannot create a rendering context: the browser offers no WebGL 2";
+        return nullptr;
+    }
+    impl.Context = context;
+    return HandleOf(context);
+}
+
+void* GetGLProcAddress(const char* name) {
+    return emscripten_webgl_get_proc_address(name); // WebGL 1 and 2 names alike
+}
+
+bool Backend::MakeGLCurrent(TPlatformWindow*, void* context) {
+    if (emscripten_webgl_make_context_current(ContextOf(context)) != EMSCRIPTEN_RESULT_SUCCESS) return false;
+    Web.CurrentContext = ContextOf(context);
+    return true;
+}
+
+void* Backend::CurrentGLContext() {
+    return HandleOf(emscripten_webgl_get_current_context());
+}
+
+void Backend::DeleteGLContext(void* context) {
+    if (Web.CurrentContext == ContextOf(context)) Web.CurrentContext = 0;
+    if (Web.Window && Web.Window->GetImpl().Context == ContextOf(context)) Web.Window->GetImpl().Context = 0;
+    emscripten_webgl_destroy_context(ContextOf(context));
+}
+
+void SwapWindowBuffers(TPlatformWindow&) {
+    WaitAnimationFrame();
+    PumpWebAudio();
+}
+
+// The browser paces frames to the display itself.
+bool HasSwapControl() {
+    return false;
+}
+
+bool SetSwapInterval(int) {
+    return false;
+}
+
+int GetSwapInterval() {
+    return 1;
+}
+
+// The program's GL is FixedGL (UseGLSource); these names are never loaded.
+const char* const Backend::kOpenGLLibraryName = "FixedGL";
+const char* const Backend::kGluLibraryName = "FixedGL";

@@ -1,0 +1,116 @@
+// The show's page (vellum.html): plays the demo with its music, started by the page after a click; with
+// ?time=T (centiseconds, as the capture tool's --time) it draws the show's frame at T, reached by playing
+// the frame pass through as a straight run would, without sound, and marks the page done.
+// ?time=T&frames=N then draws N frames more, for measurements.
+#include "contract/DemoFacts.h"
+#include "engine/Device.h"
+#include "engine/ViewPort.h"
+#include "parts/Registration.h"
+#include "platform/Log.h"
+#include "platform/OpenGL.h"
+#include "platform/Timer.h"
+#include "platform/Window.h"
+#include "platform/web/WebPage.h"
+#include "runtime/DemoDriver.h"
+#include "runtime/FastForward.h"
+#include "runtime/FramePass.h"
+#include "sync/SyncLoader.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The last frame the demo draws: a straight run's last 60 fps step at or before the end mark; past the end
+// mark the demo keeps it on screen.
+double LastDrawnTime() {
+    int64_t n = static_cast<int64_t>(std::floor(kEndMarkTime * kFastForwardFps / 100.0));
+    while (FastForwardStepTime(n) > kEndMarkTime)
+        --n;
+    while (FastForwardStepTime(n + 1) <= kEndMarkTime)
+        ++n;
+    return FastForwardStepTime(n);
+}
+
+// Everything the frame on the page was drawn with. It stays after main returns: the canvas keeps showing the
+// frame only while its context lives.
+struct TMoment {
+    TPlatformWindow Window{"vellum", kScreenWidth, kScreenHeight};
+    TMp3SyncTokenizer Sync{kSyncFileName};
+    std::unique_ptr<TsgOpengl> Device;
+    std::unique_ptr<TsgCanvas> SceneCanvas;
+    TDemoContext Context;
+    TPartRegistry Registry;
+    std::unique_ptr<TFramePass> Pass;
+};
+std::unique_ptr<TMoment> Moment;
+
+// Draws the frame at `text` centiseconds; the error text, empty when it was drawn.
+std::string DrawMoment(const std::string& text) {
+    char* end = nullptr;
+    double time = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(time) || time < 0)
+        return "?time= takes a time in centiseconds from 0 on, not \"" + text + "\"";
+    if (time * kBytesPerCentisecond > static_cast<double>(kEndMark)) time = LastDrawnTime();
+    Moment = std::make_unique<TMoment>();
+    TMoment& m = *Moment;
+    if (m.Sync.GetDemo().Parts.empty())
+        Log("sync", "%s defines no parts; nothing will be drawn", kSyncFileName);
+    m.Device = CreateDemoDevice(m.Window);
+    m.SceneCanvas = CreateSceneCanvas(m.Window);
+    m.SceneCanvas->Action();
+    m.Context.FormCanvas = &m.Window;
+    m.Context.Device = m.Device.get();
+    m.Context.SceneCanvas = m.SceneCanvas.get();
+    CreateAndInitParts(m.Registry, RegisterDemoParts, m.Context);
+    m.Pass = std::make_unique<TFramePass>(m.Sync.GetDemo(), m.Registry);
+    TFastForward forward(*m.Pass);
+    forward.RunTo(time, kEndMarkTime);
+    m.Pass->Run(time, forward.DeltaTo(time));
+    glFinish();
+    m.Device->Present();
+    forward.Ran(time);
+    // For measurements (&frames=N): N frames more as a straight 60 fps run goes on from T, each shown, with
+    // the time each took to draw (the pass and glFinish) kept in the page.
+    std::string frames;
+    if (GetPageQuery("frames", frames)) {
+        const long count = std::strtol(frames.c_str(), nullptr, 10);
+        for (long n = 1; n <= count; ++n) {
+            const double next = time + FastForwardStepTime(n);
+            if (next * kBytesPerCentisecond > static_cast<double>(kEndMark)) break;
+            const int64_t start = ReadPerformanceCounter();
+            m.Pass->Run(next, forward.DeltaTo(next));
+            glFinish();
+            KeepPageFigure("drawMs",
+                           (ReadPerformanceCounter() - start) * 1000.0 / ReadPerformanceFrequency());
+            m.Device->Present();
+            forward.Ran(next);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+int main() {
+    std::string time;
+    if (GetPageQuery("time", time)) {
+        std::string error;
+        try {
+            error = DrawMoment(time);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        MarkPageDone(error);
+        return error.empty() ? 0 : 1;
+    }
+    SetPageState("playing");
+    TDemoDriver driver(RegisterDemoParts);
+    const int status = driver.Run(); // until Escape; an error has been shown on the page
+    SetPageState("ended");
+    MarkPageDone("");
+    return status;
+}
