@@ -26,6 +26,10 @@ int64_t FirstStepAfter(double time) {
 
 } // namespace
 
+double FastForwardLastStepTime(double endMark) {
+    return FastForwardStepTime(FirstStepAfter(endMark) - 1);
+}
+
 void TFastForward::Restart(TFramePass& pass) {
     Pass = &pass;
     Pass->Reset();

@@ -13,6 +13,9 @@ constexpr double kFastForwardFps = 60.0;
 inline double FastForwardStepTime(int64_t n) {
     return static_cast<double>(n) * 100.0 / kFastForwardFps;
 }
+// The last frame a straight run draws: its last step at or before `endMark`. Past the end mark the demo
+// keeps that frame on screen.
+double FastForwardLastStepTime(double endMark);
 
 // Keeps where the parts are: the time the pass last ran at, or "fresh" (nothing run since the parts were
 // made). The pass and the parts it drives must belong together and outlive this.

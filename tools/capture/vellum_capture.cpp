@@ -70,17 +70,6 @@ bool WriteNumberedPng(const std::string& folder, size_t n, const std::vector<uin
     return false;
 }
 
-// The last frame the demo draws: a straight run's last 60 fps step at or before the end mark. Past the end
-// mark the demo keeps it on screen.
-double LastDrawnTime() {
-    int64_t n = static_cast<int64_t>(std::floor(kEndMarkTime * kFastForwardFps / 100.0));
-    while (FastForwardStepTime(n) > kEndMarkTime)
-        --n;
-    while (FastForwardStepTime(n + 1) <= kEndMarkTime)
-        ++n;
-    return FastForwardStepTime(n);
-}
-
 // SIGINT or SIGTERM asked the capture to stop; 0 while none has.
 int StopSignal() {
     return Application::TerminationSignal();
@@ -134,7 +123,7 @@ bool DrawThroughFixedGL() {
 
 int CapturePictures(TCaptureSession& session, const TCaptureOptions& o) {
     // Past the end mark the picture is the frame the demo leaves on screen there.
-    const double last = LastDrawnTime();
+    const double last = FastForwardLastStepTime(kEndMarkTime);
     std::vector<double> times(o.Times);
     size_t late = 0;
     for (double& t : times) {

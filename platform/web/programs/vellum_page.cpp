@@ -24,17 +24,6 @@
 
 namespace {
 
-// The last frame the demo draws: a straight run's last 60 fps step at or before the end mark; past the end
-// mark the demo keeps it on screen.
-double LastDrawnTime() {
-    int64_t n = static_cast<int64_t>(std::floor(kEndMarkTime * kFastForwardFps / 100.0));
-    while (FastForwardStepTime(n) > kEndMarkTime)
-        --n;
-    while (FastForwardStepTime(n + 1) <= kEndMarkTime)
-        ++n;
-    return FastForwardStepTime(n);
-}
-
 // Everything the frame on the page was drawn with. It stays after main returns: the canvas keeps showing the
 // frame only while its context lives.
 struct TMoment {
@@ -54,7 +43,8 @@ std::string DrawMoment(const std::string& text) {
     double time = std::strtod(text.c_str(), &end);
     if (text.empty() || *end != '\0' || !std::isfinite(time) || time < 0)
         return "?time= takes a time in centiseconds from 0 on, not \"" + text + "\"";
-    if (time * kBytesPerCentisecond > static_cast<double>(kEndMark)) time = LastDrawnTime();
+    if (time * kBytesPerCentisecond > static_cast<double>(kEndMark))
+        time = FastForwardLastStepTime(kEndMarkTime);
     Moment = std::make_unique<TMoment>();
     TMoment& m = *Moment;
     if (m.Sync.GetDemo().Parts.empty())
