@@ -43,6 +43,9 @@ struct TWin32Audio {
     DWORD LastCount = 0;
     int64_t PlayedUnits = 0;
     int64_t PlayedFrames = 0;
+
+    // A program that ends without closing the device must not end on a running std::thread.
+    ~TWin32Audio();
 };
 TWin32Audio Audio;
 
@@ -98,6 +101,10 @@ void ReleaseDevice() {
     }
     if (Audio.Done) CloseHandle(Audio.Done);
     Audio.Done = nullptr;
+}
+
+TWin32Audio::~TWin32Audio() {
+    if (Feeder.joinable()) Backend::CloseAudioDevice();
 }
 
 } // namespace
