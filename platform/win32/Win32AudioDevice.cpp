@@ -26,8 +26,8 @@ constexpr int kBufferCount = 8;
 // The wave-out device and its feeding thread.
 struct TWin32Audio {
     HWAVEOUT Device = nullptr;
-    HANDLE Done =
-        nullptr; // signalled by the device when it is done with a buffer, and by us to wake the feeder
+    // Signalled by the device when it is done with a buffer, and by the main thread to wake the feeder.
+    HANDLE Done = nullptr;
     WAVEHDR Headers[kBufferCount] = {};
     std::vector<int16_t> Samples; // kBufferCount buffers, one after the other
     std::thread Feeder;
