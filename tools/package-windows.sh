@@ -5,7 +5,7 @@
 # Usage: tools/package-windows.sh [--test] [BUILD_DIR]   (BUILD_DIR: build-win, as tools/build-windows.sh made it)
 # --test then unpacks the zip into a new folder and runs the demo there under Wine in a new, empty prefix, an X
 # server and a PulseAudio null sink of its own: it must show its window, draw a frame (F12 writes it to
-# bmp1.bmp), and end with status 0 on Escape.
+# bmp1.bmp), play its music on the sound device (no "audio:" warning) and end with status 0 on Escape.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -70,7 +70,13 @@ run_unpacked() {
     show_err
     fail "exit status $code after Escape"
   }
-  echo "package-windows: the unpacked demo showed its window, drew a frame and ended with 0 on Escape"
+  # The null sink is a device: the music must have played on it, not silently.
+  if grep -q '^audio:' "$work/err.txt"; then
+    show_err
+    fail "the demo played without its sound device"
+  fi
+  echo "package-windows: the unpacked demo showed its window, drew a frame, played its music on the wave-out"
+  echo "device and ended with 0 on Escape"
   if grep -q . "$work/err.txt"; then
     echo "its stderr:"
     sed 's/^/  /' "$work/err.txt"
