@@ -93,11 +93,13 @@ TEST_F(WaveOutDevice, AudiblePositionIsTheDevicesPlayedCountForTenSeconds) {
         ASSERT_GE(r.Stream, previous.Stream) << "position moved backwards";
         previous = r;
     }
-    std::printf("%d readings over %.2f s, worst %lld frames (%.2f ms) from the device's count\n", readings,
-                Seconds(previous.Time - start), static_cast<long long>(worst), worst * 1000.0 / kMusicRate);
     // The count is in frames and the device plays in real time: a count in bytes or samples of one channel
     // would run two or four times too fast. (A null sink starts late and runs slightly slow.)
     const double rate = (previous.DeviceAfter - first.DeviceBefore) / Seconds(previous.Time - first.Time);
+    std::printf("%d readings over %.2f s, worst %lld frames (%.2f ms) from the device's count, which ran at "
+                "%.0f frames a second\n",
+                readings, Seconds(previous.Time - start), static_cast<long long>(worst),
+                worst * 1000.0 / kMusicRate, rate);
     EXPECT_GT(rate, 0.9 * kMusicRate);
     EXPECT_LT(rate, 1.1 * kMusicRate);
 }
