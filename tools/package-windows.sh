@@ -148,11 +148,10 @@ vellum_2.exe --edit runs the show in a window and takes every saved change to sy
 Without a sound card
   The demo runs all the same: the music plays silently at its real speed, so the show keeps its timing.
   Started from a command prompt, it says so in one line ("audio: no output device (...), playing
-  silently"). To hear it,
-  connect or enable an output device, make it the default playback device in Windows' sound settings,
-  and start the demo again.
+  silently"). To hear it, connect or enable an output device, make it the default playback device in
+  Windows' sound settings, and start the demo again.
 
-If it ends with a message box, the box says which file or feature was missing.
+If it ends with a message box, the box says what went wrong (a missing file, say).
 TEXT
 
 mkdir -p "$root/dist"
