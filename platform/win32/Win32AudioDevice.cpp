@@ -18,9 +18,10 @@
 
 namespace {
 
-// A buffer is about 12 ms; eight of them keep ~93 ms queued, enough to ride out a busy machine's stalls.
-// The clock does not depend on it: the device's own count says what is audible.
-constexpr int kBufferFrames = 512;
+// A buffer is about 23 ms; eight of them keep the device fed through a busy machine's stalls (with smaller
+// ones, Wine's device ran dry on a loaded machine). The clock does not depend on them: the device's own
+// count says what is audible.
+constexpr int kBufferFrames = 1024;
 constexpr int kBufferCount = 8;
 
 // The wave-out device and its feeding thread.

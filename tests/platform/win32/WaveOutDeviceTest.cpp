@@ -79,13 +79,18 @@ TEST_F(WaveOutDevice, AudiblePositionIsTheDevicesPlayedCountForTenSeconds) {
     ASSERT_TRUE(stream) << "no wave-out device: is PulseAudio running and PULSE_SERVER set?";
     ASSERT_NE(stream->GetLength(), kInvalidPosition) << MusicFile();
     const Clock::time_point start = Clock::now();
-    TReading first, previous;
+    TReading settled, previous; // settled: the first reading a second in, past the device's start-up
+    bool isSettled = false;
     int64_t worst = 0;
     int readings = 0;
     while (Clock::now() - start < std::chrono::seconds(10)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const TReading r = Read(*stream);
-        if (readings++ == 0) first = r;
+        ++readings;
+        if (!isSettled && r.Time - start >= std::chrono::seconds(1)) {
+            settled = r;
+            isSettled = true;
+        }
         worst = std::max(worst, Distance(r));
         ASSERT_LE(Distance(r), kFiveMs)
             << "after " << Seconds(r.Time - start) << " s: stream at frame " << r.Stream
@@ -93,9 +98,10 @@ TEST_F(WaveOutDevice, AudiblePositionIsTheDevicesPlayedCountForTenSeconds) {
         ASSERT_GE(r.Stream, previous.Stream) << "position moved backwards";
         previous = r;
     }
-    // The count is in frames and the device plays in real time: a count in bytes or samples of one channel
-    // would run two or four times too fast. (A null sink starts late and runs slightly slow.)
-    const double rate = (previous.DeviceAfter - first.DeviceBefore) / Seconds(previous.Time - first.Time);
+    // The count is in frames and the device plays in real time: a count in another unit (bytes, or the
+    // samples of both channels) would run four or two times too fast, and a device the feeding thread lets
+    // run dry falls behind. (A null sink starts late, so the first second is left out.)
+    const double rate = (previous.DeviceAfter - settled.DeviceBefore) / Seconds(previous.Time - settled.Time);
     std::printf("%d readings over %.2f s, worst %lld frames (%.2f ms) from the device's count, which ran at "
                 "%.0f frames a second\n",
                 readings, Seconds(previous.Time - start), static_cast<long long>(worst),
