@@ -56,6 +56,17 @@ run_unpacked() {
     show_err
     fail "no frame: F12 wrote no 800 x 600 bmp1.bmp within 15 s"
   }
+  # A drawn frame, not a cleared screen: the show opens on a picture of many colours.
+  local colours
+  colours=$(python3 -c '
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+offset, = struct.unpack_from("<I", data, 10)
+print(len(set(data[i:i + 3] for i in range(offset, len(data) - 3, 4))))' bmp1.bmp)
+  [ "$colours" -ge 100 ] || {
+    show_err
+    fail "bmp1.bmp holds $colours colours: no frame was drawn"
+  }
   xdotool windowfocus --sync "$window" key Escape
   for _ in $(seq 100); do
     kill -0 $pid 2>/dev/null || break
@@ -75,8 +86,8 @@ run_unpacked() {
     show_err
     fail "the demo played without its sound device"
   fi
-  echo "package-windows: the unpacked demo showed its window, drew a frame, played its music on the wave-out"
-  echo "device and ended with 0 on Escape"
+  echo "package-windows: the unpacked demo showed its window, drew a frame ($colours colours in bmp1.bmp),"
+  echo "played its music on the wave-out device and ended with 0 on Escape"
   if grep -q . "$work/err.txt"; then
     echo "its stderr:"
     sed 's/^/  /' "$work/err.txt"
