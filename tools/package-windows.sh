@@ -3,9 +3,10 @@
 # a README.txt, in one folder vellum-win64/. The programs must need nothing but Windows' own DLLs; that is
 # checked first.
 # Usage: tools/package-windows.sh [--test] [BUILD_DIR]   (BUILD_DIR: build-win, as tools/build-windows.sh made it)
-# --test then unpacks the zip into a new folder and runs the demo there under Wine in a new, empty prefix, an X
-# server and a PulseAudio null sink of its own: it must show its window, draw a frame (F12 writes it to
-# bmp1.bmp), play its music on the sound device (no "audio:" warning) and end with status 0 on Escape.
+# --test then unpacks the zip into a new folder and runs the demo there under Wine in a new, empty prefix and
+# an X server of its own, twice: with a PulseAudio null sink as its sound device, and with no sound server.
+# Each time it must show its window, draw a frame (F12 writes it to bmp1.bmp) and end with status 0 on
+# Escape; with the device it plays its music there (no "audio:" warning), without one it says so once.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,23 +18,19 @@ fail() {
   exit 1
 }
 
-# The demo in an unpacked package, run from its folder as a double click would: called by --test below inside
-# its own X server and sound server.
-run_unpacked() {
-  local folder=$1 work=$2
-  export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
-  # No Mono or Gecko installers (their dialogs would wait for a click), no menu entries.
-  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-  mkdir -p "$WINEPREFIX"
-  # The server and the services the prefix starts are kept away from the caller's pipes.
-  "$wineserver" -p </dev/null >/dev/null 2>&1
-  "$wine" wineboot --init </dev/null >/dev/null 2>&1
+# One run of the demo in an unpacked package, from its folder as a double click would: window, a drawn frame
+# (F12), Escape, exit status 0. $1: "sound" (the null sink is there: no "audio:" warning) or "silent" (no
+# sound server: exactly one).
+run_demo() {
+  local mode=$1 folder=$2 work=$3 window="" code=0 colours
   cd "$folder"
-  "$wine" ./vellum_2.exe </dev/null >"$work/out.txt" 2>"$work/err.txt" &
+  rm -f bmp1.bmp
+  if [ "$mode" = silent ]; then
+    PULSE_SERVER=unix:$work/none "$wine" ./vellum_2.exe </dev/null >"$work/out.txt" 2>"$work/err.txt" &
+  else
+    "$wine" ./vellum_2.exe </dev/null >"$work/out.txt" 2>"$work/err.txt" &
+  fi
   pid=$!
-  # Whatever happens, nothing of this prefix outlives the test.
-  trap 'kill $pid 2>/dev/null || true; "$wineserver" -k 2>/dev/null || true' EXIT
-  local window="" code=0
   show_err() { sed 's/^/  /' "$work/err.txt" >&2; }
   for _ in $(seq 300); do
     window=$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -n 1 || true)
@@ -43,7 +40,7 @@ run_unpacked() {
   done
   [ -n "$window" ] || {
     show_err
-    fail "no window within 30 s"
+    fail "$mode: no window within 30 s"
   }
   sleep 1
   xdotool windowfocus --sync "$window" key F12
@@ -54,10 +51,9 @@ run_unpacked() {
   done
   [ "$(stat -c %s bmp1.bmp 2>/dev/null || echo 0)" -ge 1920054 ] || {
     show_err
-    fail "no frame: F12 wrote no 800 x 600 bmp1.bmp within 15 s"
+    fail "$mode: no frame: F12 wrote no 800 x 600 bmp1.bmp within 15 s"
   }
   # A drawn frame, not a cleared screen: the show opens on a picture of many colours.
-  local colours
   colours=$(python3 -c '
 import struct, sys
 data = open(sys.argv[1], "rb").read()
@@ -65,7 +61,7 @@ offset, = struct.unpack_from("<I", data, 10)
 print(len(set(data[i:i + 3] for i in range(offset, len(data) - 3, 4))))' bmp1.bmp)
   [ "$colours" -ge 100 ] || {
     show_err
-    fail "bmp1.bmp holds $colours colours: no frame was drawn"
+    fail "$mode: bmp1.bmp holds $colours colours: no frame was drawn"
   }
   xdotool windowfocus --sync "$window" key Escape
   for _ in $(seq 100); do
@@ -74,24 +70,44 @@ print(len(set(data[i:i + 3] for i in range(offset, len(data) - 3, 4))))' bmp1.bm
   done
   if kill -0 $pid 2>/dev/null; then
     show_err
-    fail "still running 10 s after Escape"
+    fail "$mode: still running 10 s after Escape"
   fi
   wait $pid || code=$?
   [ $code -eq 0 ] || {
     show_err
-    fail "exit status $code after Escape"
+    fail "$mode: exit status $code after Escape"
   }
-  # The null sink is a device: the music must have played on it, not silently.
-  if grep -q '^audio:' "$work/err.txt"; then
+  local warnings
+  warnings=$(grep -c '^audio:' "$work/err.txt" || true)
+  if [ "$mode" = sound ] && [ "$warnings" -ne 0 ]; then
     show_err
-    fail "the demo played without its sound device"
+    fail "sound: the demo played silently though a sound device was there"
   fi
-  echo "package-windows: the unpacked demo showed its window, drew a frame ($colours colours in bmp1.bmp),"
-  echo "played its music on the wave-out device and ended with 0 on Escape"
-  if grep -q . "$work/err.txt"; then
-    echo "its stderr:"
-    sed 's/^/  /' "$work/err.txt"
+  if [ "$mode" = silent ] && [ "$warnings" -ne 1 ]; then
+    show_err
+    fail "silent: $warnings \"audio:\" warnings without a sound device instead of one"
   fi
+  echo "package-windows: $mode: the unpacked demo showed its window, drew a frame ($colours colours in bmp1.bmp)"
+  echo "  and ended with 0 on Escape; its stderr (Wine's own ALSA lines aside):"
+  grep -v '^ALSA lib' "$work/err.txt" | sed 's/^/    /' || true
+}
+
+# The unpacked package in a new, empty prefix: called by --test below inside its own X server and sound
+# server.
+run_unpacked() {
+  local folder=$1 work=$2
+  export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
+  # No Mono or Gecko installers (their dialogs would wait for a click), no menu entries.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  mkdir -p "$WINEPREFIX"
+  # Whatever happens, nothing of this prefix outlives the test.
+  pid=""
+  trap '[ -z "$pid" ] || kill $pid 2>/dev/null || true; "$wineserver" -k 2>/dev/null || true' EXIT
+  # The server and the services the prefix starts are kept away from the caller's pipes.
+  "$wineserver" -p </dev/null >/dev/null 2>&1
+  "$wine" wineboot --init </dev/null >/dev/null 2>&1
+  run_demo sound "$folder" "$work"
+  run_demo silent "$folder" "$work"
 }
 
 if [ "${1:-}" = --run-unpacked ]; then
