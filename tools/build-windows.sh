@@ -68,7 +68,10 @@ build_cmake_dep googletest fetch_source -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON
 build_cmake_dep libpng1.6 fetch_upstream -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
   -DPNG_BUILD_ZLIB=OFF -DZLIB_LIBRARY=/usr/$host/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/$host/include
 
-generators=(vellum_gen_font vellum_gen_pictures vellum_gen_model vellum_gen_music)
+# The generators, and the native capture tool with its plug-ins and data, which the pictures of the Windows
+# build are compared with (tests/windows).
+generators=(vellum_gen_font vellum_gen_pictures vellum_gen_model vellum_gen_music vellum_capture fxplug vellum
+  vellum_content)
 if [ -n "$host_dir" ]; then
   step "content generators in $host_dir"
   cmake --build "$host_dir" -j"$jobs" --target "${generators[@]}"
@@ -82,7 +85,11 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
+# Tests only where they can run: the 32-bit programs cannot here.
+tests=ON
+[ $arch = x86_64 ] || tests=OFF
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DVELLUM_WIN_DEPS="$deps" \
-  -DVELLUM_HOST_TOOLS_DIR="$host_dir/tools/gen" -DVELLUM_BENCH=OFF "${launcher[@]}" >/dev/null
+  -DVELLUM_HOST_TOOLS_DIR="$host_dir/tools/gen" -DVELLUM_NATIVE_RUN_DIR="$host_dir/run" -DVELLUM_BENCH=OFF \
+  -DVELLUM_TESTS=$tests "${launcher[@]}" >/dev/null
 cmake --build "$build_dir" -j"$jobs"
 step "done: $build_dir/run"

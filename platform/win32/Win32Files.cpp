@@ -109,6 +109,8 @@ void OpenMissingStandardStreams() {
     if (_get_osfhandle(0) < 0) std::freopen("NUL", "rb", stdin);
     if (_get_osfhandle(1) < 0) std::freopen("NUL", "wb", stdout);
     if (_get_osfhandle(2) < 0) std::freopen("NUL", "wb", stderr);
+    // The C library buffers a stderr that goes to a file or a pipe: a log line must be there once written.
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
 }
 
 TFileWatch::TStatus TFileWatch::Read() const {
