@@ -24,3 +24,6 @@ set(ENV{PKG_CONFIG_PATH} "")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
+
+# zlib (under libpng) linked in as well, not as zlib1.dll.
+set(ZLIB_USE_STATIC_LIBS ON)

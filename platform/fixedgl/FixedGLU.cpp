@@ -8,6 +8,11 @@
 #include <cstring>
 #include <vector>
 
+// GLU 1.2 headers (Windows') lack it.
+#ifndef GLU_INVALID_OPERATION
+#define GLU_INVALID_OPERATION 100904
+#endif
+
 namespace {
 
 // Box filter over values widened to 16 bits, as libGLU scales (an enlarging box wraps round the edges).

@@ -104,7 +104,12 @@ TEST(DeviceTest, GluThatCannotBeLoadedWholeEndsInitialisation) {
         std::string message;
     } cases[] = {
         {"libGLU-absent.so.1", "Cannot load libGLU-absent.so.1 (libGLU-absent.so.1: "},
+    // A system library that is there but is no GLU.
+#if defined(_WIN32)
+        {"kernel32.dll", "kernel32.dll lacks gluScaleImage, gluBuild2DMipmaps, gluPerspective;"},
+#else
         {"libm.so.6", "libm.so.6 lacks gluScaleImage, gluBuild2DMipmaps, gluPerspective;"},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.library);
@@ -150,6 +155,7 @@ TEST(DeviceTest, ScreenshotIsABottomUpBmpOfTheFrame) {
     EXPECT_EQ(CheckGLError("DeviceTest.SaveScreenshot"), 0);
     std::ifstream in(file, std::ios::binary);
     const std::vector<uint8_t> bmp((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close(); // an open file cannot be removed on every system
     std::filesystem::remove(file);
 
     const size_t imageSize = static_cast<size_t>(width) * height * 4;
