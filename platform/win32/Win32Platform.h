@@ -18,13 +18,7 @@
 
 #include "platform/Window.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/win32/WindowsApi.h"
 // windows.h's macro for ReplaceFileA would rename Backend::ReplaceFile.
 #undef ReplaceFile
 
