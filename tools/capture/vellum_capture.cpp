@@ -103,7 +103,7 @@ bool DrawThroughFixedGL() {
             found = found || Lowered(entry.path().filename().string()) == wanted;
         if (!found) {
             Log("capture", "--gl fixedgl: %s is not in %s; build the plug-ins for FixedGL",
-                LibraryFileName(name).c_str(), folder.c_str());
+                LibraryFileName(name).c_str(), folder.string().c_str());
             return false;
         }
     }
