@@ -3,6 +3,7 @@
 #include "platform/GLContext.h"
 
 #include "platform/Backend.h"
+#include "platform/web/WebPage.h"
 #include "platform/web/WebPlatform.h"
 
 #include <emscripten/emscripten.h>
@@ -64,19 +65,8 @@ TGLContextHandle CreateGLContext(TPlatformWindow& window) {
 
 TGLContextHandle CreateESContext(TPlatformWindow& window) {
     TPlatformWindow::Impl& impl = window.GetImpl();
-    emscripten_set_canvas_element_size(kCanvasSelector, impl.Width, impl.Height);
-    EmscriptenWebGLContextAttributes attributes;
-    emscripten_webgl_init_context_attributes(&attributes);
-    attributes.majorVersion = 2;
-    attributes.minorVersion = 0;
-    // No alpha: the canvas shows its RGB as drawn, as a window does, instead of blending with the page.
-    attributes.alpha = EM_FALSE;
-    attributes.antialias = EM_FALSE;
-    attributes.depth = EM_TRUE;
-    attributes.stencil = EM_TRUE;
-    attributes.premultipliedAlpha = EM_FALSE;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
-        emscripten_webgl_create_context(kCanvasSelector, &attributes);
+        CreateWebGL2Context(kCanvasSelector, impl.Width, impl.Height);
     if (context <= 0) {
         impl.Error = "cannot create a rendering context: the browser offers no WebGL 2";
         return nullptr;
@@ -86,7 +76,7 @@ TGLContextHandle CreateESContext(TPlatformWindow& window) {
 }
 
 void* GetGLProcAddress(const char* name) {
-    return emscripten_webgl_get_proc_address(name); // WebGL 1 and 2 names alike
+    return GetWebGLProcAddress(name);
 }
 
 bool Backend::MakeGLCurrent(TPlatformWindow*, void* context) {

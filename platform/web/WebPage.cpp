@@ -6,7 +6,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
-bool StartWebGL2Canvas(const char* selector, int width, int height) {
+intptr_t CreateWebGL2Context(const char* selector, int width, int height) {
     emscripten_set_canvas_element_size(selector, width, height);
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
@@ -17,7 +17,11 @@ bool StartWebGL2Canvas(const char* selector, int width, int height) {
     attributes.depth = EM_TRUE;
     attributes.stencil = EM_TRUE;
     attributes.premultipliedAlpha = EM_FALSE;
-    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(selector, &attributes);
+    return emscripten_webgl_create_context(selector, &attributes);
+}
+
+bool StartWebGL2Canvas(const char* selector, int width, int height) {
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = CreateWebGL2Context(selector, width, height);
     if (context <= 0) {
         Log("web", "no WebGL 2 context on %s (%d)", selector, static_cast<int>(context));
         return false;

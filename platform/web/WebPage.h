@@ -2,12 +2,15 @@
 // browser tests wait for. Only the web build compiles this folder.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Makes a WebGL 2 context on the canvas `selector` ("#canvas") of width x height pixels current: no
 // antialiasing (the native pictures have none) and no alpha (the canvas shows its RGB as drawn, as a
 // window does, instead of being blended with the page). False, said in the log, when the browser has none.
 bool StartWebGL2Canvas(const char* selector, int width, int height);
+// The same context, made but not current: its handle, or 0 or less when the browser has none.
+intptr_t CreateWebGL2Context(const char* selector, int width, int height);
 // An ES 3.0 entry point of the current WebGL 2 context by its GL name, for FixedGLInit.
 void* GetWebGLProcAddress(const char* name);
 // The value of `key` in the page's query string ("?time=1500&x" gives "1500" for "time", "" for "x"),
