@@ -4,7 +4,7 @@
 #include "platform/Environment.h"
 #include "platform/GLContext.h"
 #include "platform/Window.h"
-#include "platform/fixedgl/FixedGL.h"
+#include "fixedgl/FixedGL.h"
 #include "plugins/PluginAbi.h"
 
 #include <GL/gl.h>

@@ -5,6 +5,7 @@
 #include "platform/DynamicLibrary.h"
 #include "platform/LibraryFile.h"
 #include "platform/web/WebPlatform.h"
+#include "platform/web/WebPage.h"
 
 #include <cstdio>
 #include <cstring>

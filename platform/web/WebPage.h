@@ -25,3 +25,16 @@ void ShowPageError(const std::string& text);
 // Marks the page done (the data-done attribute of <html>) for whoever waits for it; a non-empty error also
 // goes into data-error and the page's text.
 void MarkPageDone(const std::string& error);
+
+// The libraries linked into the page, by library name (matched without regard to case, as library files
+// are found): the program that links them defines the table.
+struct TLinkedSymbol {
+    const char* Name; // nullptr ends a library's list
+    void* Address;
+};
+struct TLinkedLibrary {
+    const char* Name;
+    const TLinkedSymbol* Symbols;
+};
+extern const TLinkedLibrary kLinkedLibraries[];
+extern const int kLinkedLibraryCount;

@@ -42,19 +42,6 @@ extern TWebState Web;
 // The canvas every window draws on.
 constexpr const char* kCanvasSelector = "#canvas";
 
-// The libraries linked into the page, by library name (matched without regard to case, as library files
-// are found): the program that links them defines the table.
-struct TLinkedSymbol {
-    const char* Name; // nullptr ends a library's list
-    void* Address;
-};
-struct TLinkedLibrary {
-    const char* Name;
-    const TLinkedSymbol* Symbols;
-};
-extern const TLinkedLibrary kLinkedLibraries[];
-extern const int kLinkedLibraryCount;
-
 // Hands the audio context the mixer's next buffers, enough to stay a little ahead of what is heard; called
 // whenever the main thread comes by (message pump, swap).
 void PumpWebAudio();

@@ -3,9 +3,7 @@
 
 #include "platform/Backend.h"
 #include "platform/Log.h"
-#include "platform/OpenGLTable.h"
 #include "platform/VirtualKeys.h"
-#include "platform/fixedgl/FixedGL.h"
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
@@ -41,11 +39,6 @@ EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* event, void*) {
     if (!key) return EM_FALSE;
     Web.Keys.push_back({key, event->shiftKey != 0});
     return EM_TRUE;
-}
-
-// FixedGL over the context just made current, whose canvas is width x height.
-bool StartFixedGL(void* (*contextProc)(const char* name), int width, int height) {
-    return FixedGLInit(contextProc, width, height);
 }
 
 } // namespace
@@ -94,13 +87,6 @@ void TPlatformWindow::SetBordered(bool) {}
 
 bool Application::InitializeVideo() {
     if (Web.VideoReady) return true;
-    // The page's GL is FixedGL over WebGL 2: every GL and GLU name the program uses comes from it.
-    TGLSource source;
-    source.Name = "FixedGL";
-    source.GetProcAddress = FixedGLGetProcAddress;
-    source.Start = StartFixedGL;
-    source.ContextsAreES = true;
-    UseGLSource(source);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
     Web.VideoReady = true;
     return true;

@@ -3,7 +3,7 @@
 
 #include "platform/GLContext.h"
 #include "platform/Window.h"
-#include "platform/fixedgl/FixedGL.h"
+#include "fixedgl/FixedGL.h"
 #include "tools/png/PngWriter.h"
 
 #include <GL/gl.h>

@@ -1,7 +1,7 @@
 // FixedGL's names, errors, queries, read-back and GLU image calls.
 #include "tests/fixedgl/ComparePictures.h"
 
-#include "platform/fixedgl/FixedGL.h"
+#include "fixedgl/FixedGL.h"
 
 #include <GL/glu.h>
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ namespace {
 // [SECTION] Names (no context)
 
 TEST(FixedGLNames, EveryMappedNameResolvesToItsImplementation) {
-    std::ifstream header(VELLUM_SOURCE_DIR "/platform/fixedgl/FixedGLNames.h");
+    std::ifstream header(VELLUM_SOURCE_DIR "/fixedgl/FixedGLNames.h");
     ASSERT_TRUE(header.good());
     std::stringstream text;
     text << header.rdbuf();

@@ -14,7 +14,7 @@
 #include "platform/Log.h"
 #include "platform/OpenGLTable.h"
 #include "platform/Window.h"
-#include "platform/fixedgl/FixedGL.h"
+#include "fixedgl/FixedGL.h"
 #include "runtime/FastForward.h"
 #include "runtime/Timing.h"
 

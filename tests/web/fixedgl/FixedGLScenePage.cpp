@@ -1,6 +1,6 @@
 // One of FixedGL's feature scenes (scenes.html?scene=NAME) drawn through the layer on a WebGL 2 canvas of
 // the native tests' size; the page is then marked done for the screenshot.
-#include "platform/fixedgl/FixedGL.h"
+#include "fixedgl/FixedGL.h"
 #include "platform/web/WebPage.h"
 #include "tests/fixedgl/FeatureScenes.h"
 

@@ -1,6 +1,6 @@
 // Shader variants: a key from the state that changes the shader's code, GLSL ES 3.00 written for it,
 // programs cached by key; and the flush that draws a batch with one.
-#include "platform/fixedgl/FixedGLState.h"
+#include "fixedgl/FixedGLState.h"
 
 #include "platform/Log.h"
 

@@ -41,7 +41,7 @@ void FixedGLShutdown(void);
 void* FixedGLGetProcAddress(const char* name);
 
 #define FGL_CALL(result, name, params, args) result fgl_##name params;
-#include "platform/fixedgl/FixedGLCalls.h"
+#include "fixedgl/FixedGLCalls.h"
 #undef FGL_CALL
 
 #ifdef __cplusplus

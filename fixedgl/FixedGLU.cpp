@@ -1,6 +1,6 @@
 // GLU's image calls, written to give libGLU's results for 8-bit pictures: scaling by a box filter over
 // 16-bit values, mipmaps by halving with rounding.
-#include "platform/fixedgl/FixedGLState.h"
+#include "fixedgl/FixedGLState.h"
 
 #include <GL/glu.h>
 

@@ -1,9 +1,9 @@
 // The layer's one state record: everything OpenGL 1.1 holds, kept on the CPU, plus what the layer keeps of
-// ES (programs, buffers, the ES state last set). Internal to platform/fixedgl.
+// ES (programs, buffers, the ES state last set). Internal to fixedgl.
 #pragma once
 
-#include "platform/fixedgl/FixedGL.h"
-#include "platform/fixedgl/FixedGLEs.h"
+#include "fixedgl/FixedGL.h"
+#include "fixedgl/FixedGLEs.h"
 
 #include <cstdint>
 #include <string>

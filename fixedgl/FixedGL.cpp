@@ -1,5 +1,5 @@
 // The layer's start and end, its name table, errors and reports, switches, attribute stacks and queries.
-#include "platform/fixedgl/FixedGLState.h"
+#include "fixedgl/FixedGLState.h"
 
 #include "platform/Log.h"
 
@@ -39,7 +39,7 @@ struct TFglName {
 
 const TFglName kNames[] = {
 #define FGL_CALL(result, name, params, args) {#name, reinterpret_cast<void*>(&fgl_##name)},
-#include "platform/fixedgl/FixedGLCalls.h"
+#include "fixedgl/FixedGLCalls.h"
 #undef FGL_CALL
 };
 

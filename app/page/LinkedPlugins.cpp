@@ -1,6 +1,6 @@
 // The plug-in libraries linked into the page, under the names the hosts load them by. Their entry points
 // carry each library's prefix in this build (plugins/CMakeLists.txt), since both export the same names.
-#include "platform/web/WebPlatform.h"
+#include "platform/web/WebPage.h"
 #include "plugins/PluginAbi.h"
 
 extern "C" {

@@ -1,5 +1,5 @@
 /* Maps every GL, extension and GLU name the layer covers to its implementation, so that unchanged GL code
-   compiled with -include platform/fixedgl/FixedGLNames.h draws through the layer. C and C++ alike.
+   compiled with -include fixedgl/FixedGLNames.h draws through the layer. C and C++ alike.
 
    What is covered (anything else fails loudly once: a "fixedgl:" log line naming the call and value)
 

@@ -1,6 +1,6 @@
 // Textures, their environment and coordinate generation, and pixels in and out: uploads, copies,
 // read-back into memory or pack buffers.
-#include "platform/fixedgl/FixedGLState.h"
+#include "fixedgl/FixedGLState.h"
 
 #include <cmath>
 #include <cstring>

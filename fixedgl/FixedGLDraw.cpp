@@ -1,6 +1,6 @@
 // Immediate mode and client arrays: vertices are gathered on the CPU, assembled into triangles, lines or
 // points, and streamed to ES in one buffer per batch.
-#include "platform/fixedgl/FixedGLState.h"
+#include "fixedgl/FixedGLState.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Matrix stacks and the calls that build matrices, GLU's among them (as libGLU builds them).
-#include "platform/fixedgl/FixedGLState.h"
+#include "fixedgl/FixedGLState.h"
 
 #include <cmath>
 #include <cstring>

@@ -5,9 +5,11 @@
 #include "contract/DemoFacts.h"
 #include "engine/Device.h"
 #include "engine/ViewPort.h"
+#include "fixedgl/FixedGL.h"
 #include "parts/Registration.h"
 #include "platform/Log.h"
 #include "platform/OpenGL.h"
+#include "platform/OpenGLTable.h"
 #include "platform/Timer.h"
 #include "platform/Window.h"
 #include "platform/web/WebPage.h"
@@ -83,9 +85,21 @@ std::string DrawMoment(const std::string& text) {
     return {};
 }
 
+// The page's GL is FixedGL over WebGL 2: every GL and GLU name the program and the linked plug-ins use
+// comes from it.
+void DrawThroughFixedGL() {
+    TGLSource source;
+    source.Name = "FixedGL";
+    source.GetProcAddress = FixedGLGetProcAddress;
+    source.Start = FixedGLInit;
+    source.ContextsAreES = true;
+    UseGLSource(source);
+}
+
 } // namespace
 
 int main() {
+    DrawThroughFixedGL();
     std::string time;
     if (GetPageQuery("time", time)) {
         std::string error;
