@@ -4,6 +4,7 @@
 #include "engine/Device.h"
 #include "engine/GLError.h"
 #include "platform/DemoError.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/GLContext.h"
 #include "platform/MessageBox.h"
 #include "platform/OpenGL.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -99,17 +101,14 @@ TEST(DeviceTest, SwapsWaitForTheRefreshWhereSwapControlIsReported) {
 // the engine's own GLU stays whole.
 TEST(DeviceTest, GluThatCannotBeLoadedWholeEndsInitialisation) {
     SetMessageReporter(StderrMessageReporter());
+    // A library that is there but is no GLU: the demo's own effect plug-in.
+    const std::string notGlu = std::string(std::getenv("VELLUM_RUN_DIR")) + "/" + LibraryFileName("fxplug");
     struct Case {
         const char* library;
         std::string message;
     } cases[] = {
         {"libGLU-absent.so.1", "Cannot load libGLU-absent.so.1 (libGLU-absent.so.1: "},
-    // A system library that is there but is no GLU.
-#if defined(_WIN32)
-        {"kernel32.dll", "kernel32.dll lacks gluScaleImage, gluBuild2DMipmaps, gluPerspective;"},
-#else
-        {"libm.so.6", "libm.so.6 lacks gluScaleImage, gluBuild2DMipmaps, gluPerspective;"},
-#endif
+        {notGlu.c_str(), notGlu + " lacks gluScaleImage, gluBuild2DMipmaps, gluPerspective;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.library);
