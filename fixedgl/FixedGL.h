@@ -16,6 +16,11 @@
 //                the quad's edges for the coverage.
 //   uncovered    a call, an enum value or a mode outside the table of FixedGLNames.h: one log line
 //                ("fixedgl: ...") naming the call and value, the first time; the call is then ignored.
+//   reference    the system's real fixed-function OpenGL (a compatibility context; Mesa's llvmpipe on
+//                the machines the tests run on), which tests/fixedgl draws every feature scene with beside
+//                FixedGL. Where GL leaves a choice open (how a quad is split, how a wide or smooth line
+//                or a smooth point is rasterised), "as the reference rasteriser does" marks FixedGL
+//                making the same choice, so the pictures agree pixel for pixel there.
 //
 // Every covered call is an extern "C" function fgl_<GL name> with the GL signature (FixedGLCalls.h lists
 // them). Code written for GL draws through the layer when compiled with -include FixedGLNames.h, or when it

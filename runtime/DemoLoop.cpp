@@ -1,4 +1,9 @@
-// The frame loop's pass, in the order the demo has always run it.
+// The frame loop's pass. Its order is what makes each step see the right state: messages first, so a key
+// pressed since the last frame (screenshot, seek, Escape) counts in this one; the parts draw at the time the
+// clock took after the last swap; the screenshot reads the frame just drawn, before the swap hands its buffer
+// over; a seek lands before the clock's step, which then reads the new position; the clock steps after the
+// swap, which waits for the display, so a frame's delta covers all of the frame; the end marks come last, so
+// the frame drawn before the music passes them is still shown.
 #include "runtime/DemoLoop.h"
 
 #include "engine/Rounding.h"
