@@ -12,6 +12,7 @@ The README's list is the one place the order lives: this script parses it.
 Usage: check_layout.py [--root DIR]    every finding as path:line: text; exit 1 if there is any
 """
 import argparse
+import collections
 import os
 import re
 import sys
@@ -196,6 +197,11 @@ def main():
         return 1
     for path, number, text in findings:
         print(f"{path}:{number}: {text}")
+    sys.stdout.flush()
+    edges = collections.Counter(re.search(r"goes up from (\S+) to (\S+)", text).groups()
+                                for _, _, text in findings if " goes up from " in text)
+    for (source, target), count in sorted(edges.items(), key=lambda item: -item[1]):
+        print(f"check_layout: {source} includes from {target} above it {count} time(s)", file=sys.stderr)
     print(f"check_layout: {len(findings)} finding(s); the list, top first: {' '.join(f + '/' for f in folders)}",
           file=sys.stderr)
     return 1 if findings else 0
