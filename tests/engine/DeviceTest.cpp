@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -101,8 +100,8 @@ TEST(DeviceTest, SwapsWaitForTheRefreshWhereSwapControlIsReported) {
 // the engine's own GLU stays whole.
 TEST(DeviceTest, GluThatCannotBeLoadedWholeEndsInitialisation) {
     SetMessageReporter(StderrMessageReporter());
-    // A library that is there but is no GLU: the demo's own effect plug-in.
-    const std::string notGlu = std::string(std::getenv("VELLUM_RUN_DIR")) + "/" + LibraryFileName("fxplug");
+    // A library that is there but is no GLU (NotGlu.c, built beside this program).
+    const std::string notGlu = ProgramDirectory() + LibraryFileName("notglu");
     struct Case {
         const char* library;
         std::string message;
