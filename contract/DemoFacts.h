@@ -29,6 +29,15 @@ constexpr uint32_t kEndMark = 21805416;     // past which nothing is drawn any m
 constexpr double kSilenceMarkTime = kSilenceMark / kBytesPerCentisecond; // the same marks in centiseconds
 constexpr double kEndMarkTime = kEndMark / kBytesPerCentisecond;
 
+// Past the end mark nothing is drawn any more and the last frame stays on screen: at a time in centiseconds,
+// and at a music position in bytes (unsigned: a failed position query, 0xFFFFFFFF, counts as past).
+constexpr bool IsPastTheEnd(double time) {
+    return time * kBytesPerCentisecond > static_cast<double>(kEndMark);
+}
+constexpr bool IsPositionPastTheEnd(uint32_t position) {
+    return position > kEndMark;
+}
+
 constexpr double kTrackBarUnit = 100000.0; // bytes of decoded music per step of the seek bar (~0.567 s)
 
 // The part keys the sync script names, in registration order. Names match ignoring ASCII case.

@@ -2,10 +2,8 @@
 #include "runtime/DemoDriver.h"
 
 #include "engine/Device.h"
-#include "engine/PixelFormats.h"
 #include "engine/ResChange.h"
 #include "engine/Rounding.h"
-#include "engine/ViewPort.h"
 #include "platform/Audio.h"
 #include "platform/DemoError.h"
 #include "platform/Log.h"
@@ -14,7 +12,6 @@
 #include "platform/Window.h"
 #include "runtime/ClockMusicStream.h"
 #include "runtime/EditSession.h"
-#include "runtime/FramePass.h"
 #include "runtime/Timing.h"
 #include "runtime/frmDemo.h"
 #include "sync/SyncLoader.h"
@@ -23,9 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-const std::vector<uint8_t> kDemoPixelFormatKeys = {fkStencilBits, fkColorBits, fkAccelerated, fkDepth,
-                                                   fkDoubleBuffer};
-
 namespace {
 
 // A run ended by a termination request reports it the platform's way, after the shut-down.
@@ -33,33 +27,6 @@ int ExitStatus(int status) {
     return Application::TerminationSignal() != 0 ? Application::TerminationExitStatus() : status;
 }
 } // namespace
-
-std::unique_ptr<TsgOpengl> CreateDemoDevice(TPlatformWindow& window) {
-    auto device = std::make_unique<TsgOpengl>();
-    device->Initialize(window, kDemoPixelFormatKeys);
-    // Every later GL and GLU call would go nowhere, or crash: the run ends here, saying why.
-    if (!device->HasContext()) throw EDemoError(device->GetContextError());
-    device->Activate();
-    return device;
-}
-
-std::unique_ptr<TsgCanvas> CreateSceneCanvas(TPlatformWindow& window) {
-    auto canvas = std::make_unique<TsgCanvas>();
-    canvas->SetCanvas(&window);
-    canvas->SetNear(10.0f);
-    canvas->SetFar(10000.0f);
-    canvas->SetFieldOfView(40.0f);
-    canvas->SetDepthTest(true);
-    canvas->FitToWindow();
-    canvas->SetRect({0, 0, kScreenWidth, kScreenHeight});
-    return canvas;
-}
-
-void CreateAndInitParts(TPartRegistry& registry, const TPartRegistrar& registerParts, TDemoContext& context) {
-    if (registerParts) registerParts(registry);
-    for (int i = 0; i < registry.Count(); ++i)
-        registry.GetPart(i)->Init(context);
-}
 
 //----------------------------------------------------------------------------------------------------------
 // TDemoDriver
@@ -95,12 +62,6 @@ void TDemoDriver::StartUp() {
     AudioDevice::Start();
     MusicStream = AudioDevice::CreateStreamFile(kMusicFileName);
 
-    SyncLoader = std::make_unique<TMp3SyncTokenizer>(kSyncFileName);
-    const TSyncDemo& demo = SyncLoader->GetDemo();
-    if (demo.Parts.empty()) {
-        Log("sync", "%s defines no parts; nothing will be drawn", kSyncFileName);
-    }
-
     Clock = std::make_unique<TTiming>();
     // Without playable music the audio layer has said why; the show then plays silently on the clock's
     // counter source, with a stream that reports the clock's time as the music position.
@@ -113,24 +74,16 @@ void TDemoDriver::StartUp() {
     Clock->SetCounterMode(!haveMusic);
     Clock->SetStream(MusicStream.get());
 
-    Device = CreateDemoDevice(Form->GetWindow());
-    Device->GetDisplayMode().SetWidth(kScreenWidth);
-    Device->GetDisplayMode().SetHeight(kScreenHeight);
-    Device->GetDisplayMode().SetBitsPerPixel(kScreenBitsPerPixel);
-    // Editing happens beside an editor: a window among others, on the desktop's own mode.
-    if (!EditMode) Device->GetDisplayMode().Apply();
-    if (EditMode) Form->GetWindow().SetBordered(true);
-    Form->GetWindow().SetBounds(0, 0, kScreenWidth, kScreenHeight);
-
-    SceneCanvas = CreateSceneCanvas(Form->GetWindow());
-    Application::ShowCursor(EditMode);
-    SceneCanvas->Action();
-
-    Context.FormCanvas = &Form->GetWindow();
-    Context.Device = Device.get();
-    Context.SceneCanvas = SceneCanvas.get();
-    CreateAndInitParts(PartRegistry, RegisterParts, Context);
-    FramePass = std::make_unique<TFramePass>(demo, PartRegistry);
+    StartShow(Show, Form->GetWindow(), RegisterParts, [this](TsgOpengl& device) {
+        device.GetDisplayMode().SetWidth(kScreenWidth);
+        device.GetDisplayMode().SetHeight(kScreenHeight);
+        device.GetDisplayMode().SetBitsPerPixel(kScreenBitsPerPixel);
+        // Editing happens beside an editor: a window among others, on the desktop's own mode.
+        if (!EditMode) device.GetDisplayMode().Apply();
+        if (EditMode) Form->GetWindow().SetBordered(true);
+        Form->GetWindow().SetBounds(0, 0, kScreenWidth, kScreenHeight);
+        Application::ShowCursor(EditMode);
+    });
 
     // Warm-up: the device needs a moment before its position moves, and two steps leave the clock with a
     // sane previous reading; the time then starts from 0 whatever played meanwhile.
@@ -149,13 +102,13 @@ void TDemoDriver::Loop() {
     FrameLimit = frameLimitText ? std::atol(frameLimitText) : 0;
     if (EditMode) {
         TDemoLoopOutput& output = *this;
-        TEditSession session({*Form, *MusicStream, *Clock, Context, RegisterParts, output},
-                             std::move(SyncLoader), std::move(PartRegistry));
+        TEditSession session({*Form, *MusicStream, *Clock, Show.Context, RegisterParts, output},
+                             std::move(Show.Sync), std::move(Show.Registry));
         while (!Application::Terminated())
             session.RunPass();
         return;
     }
-    TDemoLoop loop(*Form, *MusicStream, *Clock, *FramePass, *this);
+    TDemoLoop loop(*Form, *MusicStream, *Clock, *Show.Pass, *this);
     while (!Application::Terminated())
         loop.RunPass();
 }
@@ -165,11 +118,11 @@ void TDemoDriver::PumpMessages() {
 }
 
 void TDemoDriver::SaveScreenshot(const std::string& fileName) {
-    Device->SaveScreenshot(fileName);
+    Show.Device->SaveScreenshot(fileName);
 }
 
 void TDemoDriver::Present() {
-    Device->Present();
+    Show.Device->Present();
     if (FrameLimit <= 0) return;
     if (++Presented == 1) {
         const double ms = (ReadPerformanceCounter() - RunStart) * 1000.0 / ReadPerformanceFrequency();
@@ -187,9 +140,9 @@ void TDemoDriver::SilenceAll() {
 }
 
 void TDemoDriver::ShutDown() {
-    if (Device) {
-        Device->Deactivate();
-        Device.reset(); // restores the desktop's display mode
+    if (Show.Device) {
+        Show.Device->Deactivate();
+        Show.Device.reset(); // restores the desktop's display mode
     }
     if (AudioOpen) {
         AudioDevice::Stop();

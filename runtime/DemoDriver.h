@@ -1,36 +1,16 @@
 // The demo program: start-up, the frame loop locked to the music, shut-down.
 #pragma once
 
-#include "contract/DemoClass.h"
 #include "contract/DemoFacts.h"
-#include "contract/PartRegistry.h"
 #include "runtime/DemoLoop.h"
+#include "runtime/Show.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <vector>
 
 class TForm1;
 class TMusicStream;
-class TMp3SyncTokenizer;
 class TTiming;
-class TsgOpengl;
-class TsgCanvas;
-class TPlatformWindow;
-class TFramePass;
-
-using TPartRegistrar = std::function<void(TPartRegistry&)>;
-
-// The pixel-format preference keys, least significant first.
-extern const std::vector<uint8_t> kDemoPixelFormatKeys;
-
-// Start-up pieces the demo and the capture tool share. A window or rendering context that cannot be made
-// raises EDemoError with the reason ("cannot create window: GLX is not supported").
-std::unique_ptr<TsgOpengl> CreateDemoDevice(TPlatformWindow& window);
-std::unique_ptr<TsgCanvas> CreateSceneCanvas(TPlatformWindow& window);
-// Registers the parts and runs every part's Init in registration order.
-void CreateAndInitParts(TPartRegistry& registry, const TPartRegistrar& registerParts, TDemoContext& context);
 
 class TDemoDriver : private TDemoLoopOutput {
 public:
@@ -65,11 +45,6 @@ private:
     std::unique_ptr<TForm1> Form;
     bool AudioOpen = false;
     std::unique_ptr<TMusicStream> MusicStream;
-    std::unique_ptr<TMp3SyncTokenizer> SyncLoader;
     std::unique_ptr<TTiming> Clock;
-    std::unique_ptr<TsgOpengl> Device;
-    std::unique_ptr<TsgCanvas> SceneCanvas;
-    TDemoContext Context;
-    TPartRegistry PartRegistry;
-    std::unique_ptr<TFramePass> FramePass;
+    TShow Show;
 };

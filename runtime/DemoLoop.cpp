@@ -51,5 +51,5 @@ void TDemoLoop::RunPass() {
     Output.Sleep(0);
     // Unsigned comparisons: a failed position query (0xFFFFFFFF) counts as past both marks.
     if (Music.GetPosition() > kSilenceMark) Output.SilenceAll();
-    if (Music.GetPosition() > kEndMark) Ended = true;
+    if (IsPositionPastTheEnd(Music.GetPosition())) Ended = true;
 }

@@ -384,7 +384,7 @@ void TEditSession::RunPass() {
     Serve();
 
     const double time = Setup.Clock.GetTime();
-    const bool ended = time * kBytesPerCentisecond > static_cast<double>(kEndMark);
+    const bool ended = IsPastTheEnd(time);
     const float delta = OwnDelta ? Forward->DeltaTo(time) : Setup.Clock.GetFrameDelta();
     if (CaptureNow || (!Paused && !ShowFrozen)) {
         if (ended) {

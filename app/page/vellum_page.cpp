@@ -4,10 +4,8 @@
 // ?time=T&frames=N then draws N frames more, for measurements.
 #include "contract/DemoFacts.h"
 #include "engine/Device.h"
-#include "engine/ViewPort.h"
 #include "fixedgl/FixedGL.h"
 #include "parts/Registration.h"
-#include "platform/Log.h"
 #include "platform/OpenGL.h"
 #include "platform/OpenGLTable.h"
 #include "platform/Timer.h"
@@ -16,7 +14,7 @@
 #include "runtime/DemoDriver.h"
 #include "runtime/FastForward.h"
 #include "runtime/FramePass.h"
-#include "sync/SyncLoader.h"
+#include "runtime/Show.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -30,12 +28,7 @@ namespace {
 // frame only while its context lives.
 struct TMoment {
     TPlatformWindow Window{"vellum", kScreenWidth, kScreenHeight};
-    TMp3SyncTokenizer Sync{kSyncFileName};
-    std::unique_ptr<TsgOpengl> Device;
-    std::unique_ptr<TsgCanvas> SceneCanvas;
-    TDemoContext Context;
-    TPartRegistry Registry;
-    std::unique_ptr<TFramePass> Pass;
+    TShow Show;
 };
 std::unique_ptr<TMoment> Moment;
 
@@ -45,25 +38,16 @@ std::string DrawMoment(const std::string& text) {
     double time = std::strtod(text.c_str(), &end);
     if (text.empty() || *end != '\0' || !std::isfinite(time) || time < 0)
         return "?time= takes a time in centiseconds from 0 on, not \"" + text + "\"";
-    if (time * kBytesPerCentisecond > static_cast<double>(kEndMark))
-        time = FastForwardLastStepTime(kEndMarkTime);
+    if (IsPastTheEnd(time)) time = FastForwardLastStepTime(kEndMarkTime);
     Moment = std::make_unique<TMoment>();
     TMoment& m = *Moment;
-    if (m.Sync.GetDemo().Parts.empty())
-        Log("sync", "%s defines no parts; nothing will be drawn", kSyncFileName);
-    m.Device = CreateDemoDevice(m.Window);
-    m.SceneCanvas = CreateSceneCanvas(m.Window);
-    m.SceneCanvas->Action();
-    m.Context.FormCanvas = &m.Window;
-    m.Context.Device = m.Device.get();
-    m.Context.SceneCanvas = m.SceneCanvas.get();
-    CreateAndInitParts(m.Registry, RegisterDemoParts, m.Context);
-    m.Pass = std::make_unique<TFramePass>(m.Sync.GetDemo(), m.Registry);
-    TFastForward forward(*m.Pass);
+    StartShow(m.Show, m.Window, RegisterDemoParts);
+    TFramePass& pass = *m.Show.Pass;
+    TFastForward forward(pass);
     forward.RunTo(time, kEndMarkTime);
-    m.Pass->Run(time, forward.DeltaTo(time));
+    pass.Run(time, forward.DeltaTo(time));
     glFinish();
-    m.Device->Present();
+    m.Show.Device->Present();
     forward.Ran(time);
     // For measurements (&frames=N): N frames more as a straight 60 fps run goes on from T, each shown, with
     // the time each took to draw (the pass and glFinish) kept in the page.
@@ -72,13 +56,13 @@ std::string DrawMoment(const std::string& text) {
         const long count = std::strtol(frames.c_str(), nullptr, 10);
         for (long n = 1; n <= count; ++n) {
             const double next = time + FastForwardStepTime(n);
-            if (next * kBytesPerCentisecond > static_cast<double>(kEndMark)) break;
+            if (IsPastTheEnd(next)) break;
             const int64_t start = ReadPerformanceCounter();
-            m.Pass->Run(next, forward.DeltaTo(next));
+            pass.Run(next, forward.DeltaTo(next));
             glFinish();
             KeepPageFigure("drawMs",
                            (ReadPerformanceCounter() - start) * 1000.0 / ReadPerformanceFrequency());
-            m.Device->Present();
+            m.Show.Device->Present();
             forward.Ran(next);
         }
     }

@@ -82,27 +82,19 @@ private:
 class TEditRig {
 public:
     TEditRig() : Output(Music, Clock) {
-        Device = CreateDemoDevice(Form.GetWindow());
-        Output.Device = Device.get();
-        Scene = CreateSceneCanvas(Form.GetWindow());
-        Scene->Action();
-        Context.FormCanvas = &Form.GetWindow();
-        Context.Device = Device.get();
-        Context.SceneCanvas = Scene.get();
-        TPartRegistry parts;
-        CreateAndInitParts(parts, RegisterDemoParts, Context);
-        auto script = std::make_unique<TMp3SyncTokenizer>(kSyncFileName);
+        StartShow(Show, Form.GetWindow(), RegisterDemoParts);
+        Output.Device = Show.Device.get();
         Clock.SetStream(&Music);
         Clock.Update();
         Clock.Update();
         Clock.ResetTime();
         Session = std::make_unique<TEditSession>(
-            TEditSession::TSetup{Form, Music, Clock, Context, RegisterDemoParts, Output}, std::move(script),
-            std::move(parts));
+            TEditSession::TSetup{Form, Music, Clock, Show.Context, RegisterDemoParts, Output},
+            std::move(Show.Sync), std::move(Show.Registry));
     }
     ~TEditRig() {
         Session.reset();
-        Device->Deactivate();
+        Show.Device->Deactivate();
     }
     void Key(int key) { Form.GetWindow().OnKeyDown(key); }
     // Passes until `done` holds (the session looks at the script's file ten times a second); false when it
@@ -131,9 +123,7 @@ public:
     TSteppedMusic Music;
     TTiming Clock;
     TSteppedOutput Output;
-    std::unique_ptr<TsgOpengl> Device;
-    std::unique_ptr<TsgCanvas> Scene;
-    TDemoContext Context;
+    TShow Show;
     std::unique_ptr<TEditSession> Session;
 };
 

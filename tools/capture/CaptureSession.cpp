@@ -3,16 +3,13 @@
 
 #include "engine/Device.h"
 #include "engine/GLError.h"
-#include "engine/ViewPort.h"
 #include "platform/Audio.h"
-#include "platform/DemoError.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
 #include "platform/OpenGL.h"
 #include "platform/Window.h"
 #include "runtime/FramePass.h"
 #include "runtime/Timing.h"
-#include "sync/SyncLoader.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,25 +24,13 @@ TCaptureSession::TCaptureSession(const TPartRegistrar& registerParts) {
     if (!Music->IsValid()) {
         Log("capture", "%s: %s; the sound track is silent", kMusicFileName, Music->GetError().c_str());
     }
-    Sync = std::make_unique<TMp3SyncTokenizer>(kSyncFileName);
-    if (Sync->GetDemo().Parts.empty()) {
-        Log("sync", "%s defines no parts; nothing will be drawn", kSyncFileName);
-    }
-    Device = CreateDemoDevice(*Window);
-    if (!Device->HasContext()) throw EDemoError("capture: no OpenGL context");
-    SceneCanvas = CreateSceneCanvas(*Window);
-    SceneCanvas->Action();
-    Context.FormCanvas = Window.get();
-    Context.Device = Device.get();
-    Context.SceneCanvas = SceneCanvas.get();
-    CreateAndInitParts(Registry, registerParts, Context);
-    FramePass = std::make_unique<TFramePass>(Sync->GetDemo(), Registry);
+    StartShow(Show, *Window, registerParts);
     Frame.assign(size_t(kCaptureWidth) * kCaptureHeight * 3, 0);
 }
 
 TCaptureSession::~TCaptureSession() {
     if (PixelBuffers[0]) glDeleteBuffers(2, PixelBuffers);
-    if (Device) Device->Deactivate();
+    if (Show.Device) Show.Device->Deactivate();
 }
 
 namespace {
@@ -60,22 +45,17 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
 constexpr GLenum kReadBackFormat = GL_RGBA;
 constexpr size_t kReadBackBytes = size_t(kCaptureWidth) * kCaptureHeight * 4;
 
-bool PastTheEnd(double time) {
-    // The demo stops drawing once the music is past its end mark; the last frame stays on screen.
-    return time * kBytesPerCentisecond > static_cast<double>(kEndMark);
-}
-
 } // namespace
 
 const std::vector<uint8_t>& TCaptureSession::RenderFrame(double time, float frameDelta) {
-    if (PastTheEnd(time)) return Frame;
+    if (IsPastTheEnd(time)) return Frame;
     const auto start = Clock::now();
-    FramePass->Run(time, frameDelta);
+    Show.Pass->Run(time, frameDelta);
     glFinish(); // so that drawing and read-back are timed apart
     const auto drawn = Clock::now();
     ReadFrameUpright(ReadBack, Frame);
     const auto read = Clock::now();
-    Device->Present();
+    Show.Device->Present();
     RenderSeconds += Seconds(start, drawn);
     ReadBackSeconds += Seconds(drawn, read);
     PresentSeconds += Seconds(read, Clock::now());
@@ -83,7 +63,7 @@ const std::vector<uint8_t>& TCaptureSession::RenderFrame(double time, float fram
 }
 
 void TCaptureSession::QueueFrame(double time, float frameDelta, uint8_t* previous) {
-    if (PastTheEnd(time)) {
+    if (IsPastTheEnd(time)) {
         if (previous) TakeFrame(previous);
         return;
     }
@@ -96,7 +76,7 @@ void TCaptureSession::QueueFrame(double time, float frameDelta, uint8_t* previou
         glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     }
     const auto start = Clock::now();
-    FramePass->Run(time, frameDelta);
+    Show.Pass->Run(time, frameDelta);
     glFlush(); // the drawing starts on the driver's threads while the previous frame is copied out
     const auto issued = Clock::now();
     if (previous) TakeFrame(previous);
@@ -113,7 +93,7 @@ void TCaptureSession::QueueFrame(double time, float frameDelta, uint8_t* previou
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     glPopClientAttrib();
     const auto read = Clock::now();
-    Device->Present();
+    Show.Device->Present();
     RenderSeconds += Seconds(start, issued) + Seconds(taken, drawn);
     ReadBackSeconds += Seconds(drawn, read); // TakeFrame counts its own
     PresentSeconds += Seconds(read, Clock::now());
@@ -137,9 +117,9 @@ void TCaptureSession::TakeFrame(uint8_t* rgb) {
 }
 
 bool TCaptureSession::DrawFrame(double time, float frameDelta) {
-    if (PastTheEnd(time)) return false;
-    FramePass->Run(time, frameDelta);
-    Device->Present();
+    if (IsPastTheEnd(time)) return false;
+    Show.Pass->Run(time, frameDelta);
+    Show.Device->Present();
     return true;
 }
 

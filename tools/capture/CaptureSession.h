@@ -5,7 +5,7 @@
 #include "contract/DemoClass.h"
 #include "contract/DemoFacts.h"
 #include "contract/PartRegistry.h"
-#include "runtime/DemoDriver.h"
+#include "runtime/Show.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,11 +14,7 @@
 #include <vector>
 
 class TPlatformWindow;
-class TsgOpengl;
-class TsgCanvas;
-class TMp3SyncTokenizer;
 class TDecodedMusic;
-class TFramePass;
 
 constexpr int kCaptureWidth = kScreenWidth;
 constexpr int kCaptureHeight = kScreenHeight;
@@ -60,21 +56,16 @@ public:
     double GetReadBackSeconds() const { return ReadBackSeconds; }
     double GetPresentSeconds() const { return PresentSeconds; }
 
-    TsgOpengl& GetDevice() { return *Device; }
+    TsgOpengl& GetDevice() { return *Show.Device; }
     // The pass RenderFrame runs: a fast-forward brings the parts to a time through it.
-    TFramePass& GetFramePass() { return *FramePass; }
-    const TPartRegistry& GetRegistry() const { return Registry; }
-    TMp3SyncTokenizer& GetSync() { return *Sync; }
+    TFramePass& GetFramePass() { return *Show.Pass; }
+    const TPartRegistry& GetRegistry() const { return Show.Registry; }
+    TMp3SyncTokenizer& GetSync() { return *Show.Sync; }
 
 private:
     std::unique_ptr<TPlatformWindow> Window;
-    std::unique_ptr<TMp3SyncTokenizer> Sync;
     std::unique_ptr<TDecodedMusic> Music;
-    std::unique_ptr<TsgOpengl> Device;
-    std::unique_ptr<TsgCanvas> SceneCanvas;
-    TDemoContext Context;
-    TPartRegistry Registry;
-    std::unique_ptr<TFramePass> FramePass;
+    TShow Show;
     std::vector<uint8_t> Frame;
     std::vector<uint8_t> ReadBack;
     unsigned PixelBuffers[2] = {0, 0}; // GL buffer names, made on the first QueueFrame

@@ -127,7 +127,7 @@ int CapturePictures(TCaptureSession& session, const TCaptureOptions& o) {
     std::vector<double> times(o.Times);
     size_t late = 0;
     for (double& t : times) {
-        if (t * kBytesPerCentisecond > static_cast<double>(kEndMark)) t = last, ++late;
+        if (IsPastTheEnd(t)) t = last, ++late;
     }
     if (late == 1) {
         Log("capture",
