@@ -174,6 +174,24 @@ void Gather(int index, TFglVertex& v) {
     }
 }
 
+// A draw call's checks in GL's order, each an error that draws nothing: a bad enum, a bad value, a call
+// between glBegin and glEnd. True when there is something to draw.
+bool ReadyToDraw(bool enumsValid, bool valuesValid) {
+    if (!enumsValid) {
+        FglSetError(GL_INVALID_ENUM);
+        return false;
+    }
+    if (!valuesValid) {
+        FglSetError(GL_INVALID_VALUE);
+        return false;
+    }
+    if (Fgl.InBegin) {
+        FglSetError(GL_INVALID_OPERATION);
+        return false;
+    }
+    return Fgl.C.Vertex.Enabled && !Fgl.RasterizerDiscard;
+}
+
 } // namespace
 
 void fgl_glEnableClientState(GLenum array) {
@@ -204,19 +222,7 @@ void fgl_glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoid
 }
 
 void fgl_glDrawArrays(GLenum mode, GLint first, GLsizei count) {
-    if (!FglIsPrimitiveMode(mode)) {
-        FglSetError(GL_INVALID_ENUM);
-        return;
-    }
-    if (count < 0 || first < 0) {
-        FglSetError(GL_INVALID_VALUE);
-        return;
-    }
-    if (Fgl.InBegin) {
-        FglSetError(GL_INVALID_OPERATION);
-        return;
-    }
-    if (!Fgl.C.Vertex.Enabled || Fgl.RasterizerDiscard) return;
+    if (!ReadyToDraw(FglIsPrimitiveMode(mode), count >= 0 && first >= 0)) return;
     Fgl.Gathered.resize(static_cast<size_t>(count));
     for (GLsizei i = 0; i < count; ++i)
         Gather(first + i, Fgl.Gathered[static_cast<size_t>(i)]);
@@ -224,20 +230,8 @@ void fgl_glDrawArrays(GLenum mode, GLint first, GLsizei count) {
 }
 
 void fgl_glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
-    if (!FglIsPrimitiveMode(mode) ||
-        (type != GL_UNSIGNED_BYTE && type != GL_UNSIGNED_SHORT && type != GL_UNSIGNED_INT)) {
-        FglSetError(GL_INVALID_ENUM);
-        return;
-    }
-    if (count < 0) {
-        FglSetError(GL_INVALID_VALUE);
-        return;
-    }
-    if (Fgl.InBegin) {
-        FglSetError(GL_INVALID_OPERATION);
-        return;
-    }
-    if (!Fgl.C.Vertex.Enabled || Fgl.RasterizerDiscard) return;
+    const bool indexType = type == GL_UNSIGNED_BYTE || type == GL_UNSIGNED_SHORT || type == GL_UNSIGNED_INT;
+    if (!ReadyToDraw(FglIsPrimitiveMode(mode) && indexType, count >= 0)) return;
     Fgl.Gathered.resize(static_cast<size_t>(count));
     for (GLsizei i = 0; i < count; ++i) {
         int index = 0;

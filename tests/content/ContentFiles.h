@@ -1,18 +1,14 @@
-// Helpers of the content tests: where the run directory is and how to read a file from it.
+// Helpers of the content tests: how to read a file of the run directory and the numbers in it.
 #pragma once
 
+#include "tests/support/TestFiles.h"
+
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
-
-inline std::string RunDir() {
-    const char* dir = std::getenv("VELLUM_RUN_DIR");
-    return dir ? dir : VELLUM_RUN_DIR_DEFAULT;
-}
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

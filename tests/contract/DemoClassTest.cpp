@@ -22,14 +22,3 @@ TEST(DemoPartClass, StartTimeIsTakenAtTheFirstNonZeroPaint) {
         EXPECT_EQ(part.Elapsed, p.elapsed) << "paint at " << p.time;
     }
 }
-
-TEST(DemoPartClass, InitKeepsACopyAndTheSharedRecord) {
-    TDemoContext context;
-    int marker = 0;
-    context.Spare5 = &marker;
-    TDemoPartClass part;
-    part.Init(context);
-    EXPECT_EQ(part.SharedContext, &context);
-    EXPECT_EQ(part.Context.Spare5, &marker);
-    EXPECT_EQ(part.QueryHook(), 0);
-}

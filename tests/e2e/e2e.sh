@@ -4,6 +4,7 @@
 set -euo pipefail
 scenario=$1
 run_dir=$2
+support=$(cd "$(dirname "$0")/../support" && pwd)
 work=$(mktemp -d /tmp/vellum-e2e-XXXXXX)
 trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
@@ -36,9 +37,8 @@ cp "$run_dir"/*.tga "$run_dir"/gubbe.myformat . 2>/dev/null || true
 fail() { echo "e2e $scenario: $*" >&2; exit 1; }
 mode() { xrandr 2>/dev/null | grep -o 'current [0-9]* x [0-9]*' || echo "no randr"; }
 
-start() {
-  "$run_dir/vellum_2" "$@" >out.txt 2>err.txt &
-  pid=$!
+# Waits up to 10 s, while the program runs, for its window to show; the window lands in $window (empty if none).
+await_window() {
   xdotool search --sync --onlyvisible --name '^Form1$' >/dev/null 2>&1 &
   local finder=$!
   for _ in $(seq 100); do
@@ -47,8 +47,14 @@ start() {
     sleep 0.1
   done
   kill $finder 2>/dev/null || true
-  kill -0 $pid 2>/dev/null || { cat err.txt >&2; fail "the program ended before showing its window"; }
   window=$(xdotool search --onlyvisible --name '^Form1$' | head -n 1 || true)
+}
+
+start() {
+  "$run_dir/vellum_2" "$@" >out.txt 2>err.txt &
+  pid=$!
+  await_window
+  kill -0 $pid 2>/dev/null || { cat err.txt >&2; fail "the program ended before showing its window"; }
   [ -n "$window" ] || fail "no visible window"
 }
 
@@ -109,37 +115,7 @@ await_line() {
 # Xvfb offers only its screen's mode, so the demo's 800 x 600 is added for the run. A mode a client creates
 # lives as long as that client's connection: the client holds it until this script ends and closes fd 3.
 offer_800x600() {
-  exec 3> >(python3 -c '
-import ctypes, ctypes.util, sys
-x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
-xrr = ctypes.CDLL(ctypes.util.find_library("Xrandr"))
-class ModeInfo(ctypes.Structure):
-    _fields_ = [("id", ctypes.c_ulong), ("width", ctypes.c_uint), ("height", ctypes.c_uint),
-                ("dotClock", ctypes.c_ulong)] + [(n, ctypes.c_uint) for n in
-                ("hSyncStart", "hSyncEnd", "hTotal", "hSkew", "vSyncStart", "vSyncEnd", "vTotal")] + [
-                ("name", ctypes.c_char_p), ("nameLength", ctypes.c_uint), ("modeFlags", ctypes.c_ulong)]
-class Resources(ctypes.Structure):
-    _fields_ = [("timestamp", ctypes.c_ulong), ("configTimestamp", ctypes.c_ulong),
-                ("ncrtc", ctypes.c_int), ("crtcs", ctypes.POINTER(ctypes.c_ulong)),
-                ("noutput", ctypes.c_int), ("outputs", ctypes.POINTER(ctypes.c_ulong))]
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-x11.XDefaultRootWindow.restype = ctypes.c_ulong
-x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-xrr.XRRGetScreenResources.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-xrr.XRRGetScreenResources.restype = ctypes.POINTER(Resources)
-xrr.XRRCreateMode.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ModeInfo)]
-xrr.XRRCreateMode.restype = ctypes.c_ulong
-xrr.XRRAddOutputMode.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong]
-display = x11.XOpenDisplay(None)
-root = x11.XDefaultRootWindow(display)
-output = xrr.XRRGetScreenResources(display, root).contents.outputs[0]
-mode = ModeInfo(0, 800, 600, 38250000, 832, 912, 1024, 0, 603, 607, 624, b"800x600", 7, 0)
-xrr.XRRAddOutputMode(display, output, xrr.XRRCreateMode(display, root, ctypes.byref(mode)))
-x11.XSync(display, 0)
-print("ready", flush=True)
-sys.stdin.read()
-' >holder.txt 2>&1)
+  exec 3> >(python3 "$support/offer_800x600.py" >holder.txt 2>&1)
   for _ in $(seq 50); do grep -q ready holder.txt && break; sleep 0.1; done
   xrandr | grep -q '^ *800x600 ' || { cat holder.txt >&2; fail "could not offer 800 x 600 besides $(mode)"; }
 }
@@ -272,15 +248,7 @@ stderr-gone)
       "$run_dir/vellum_2" >out.txt 2> >(exec true) &
     fi
     pid=$!
-    xdotool search --sync --onlyvisible --name '^Form1$' >/dev/null 2>&1 &
-    finder=$!
-    for _ in $(seq 100); do
-      kill -0 $finder 2>/dev/null || break
-      kill -0 $pid 2>/dev/null || break
-      sleep 0.1
-    done
-    kill $finder 2>/dev/null || true
-    window=$(xdotool search --onlyvisible --name '^Form1$' | head -n 1 || true)
+    await_window
     [ -n "$window" ] || fail "$how stderr: no visible window"
     sleep 0.5
     xdotool windowactivate --sync "$window" key F12 2>/dev/null || xdotool key F12

@@ -83,6 +83,15 @@ void PerspectiveProjection() {
     gluLookAt(0.0, -1.0, 6.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
 }
 
+// 400 x 300 units over the 800 x 600 picture, y up: a unit is two pixels, so fractions of a pixel show.
+void TwoPixelUnitProjection() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 400, 0, 300, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
 // The screen quad of the picture layers: a fan of texture coordinate then vertex.
 void TexturedQuad(float x0, float y0, float x1, float y1, float repeat = 1.0f) {
     glBegin(GL_TRIANGLE_FAN);
@@ -156,6 +165,16 @@ void PlaceSphere(float x, float y) {
     glRotatef(30.0f, 1.0f, 0.3f, 0.0f);
 }
 
+// The text canvas's ink: the alpha picture's background (alpha 1) dropped by the alpha test, the glyphs
+// blended by 1 - alpha, unlit.
+void TextInk() {
+    glDisable(GL_LIGHTING);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_LESS, 1.0f);
+    glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
+    glEnable(GL_BLEND);
+}
+
 //----------------------------------------------------------------------------------------------------------
 // [SECTION] Texture environments
 
@@ -178,34 +197,6 @@ void EnvScene(GLenum format, GLenum mode, bool blend, float alpha) {
     glDeleteTextures(1, &texture);
 }
 
-void EnvReplaceRgba() {
-    EnvScene(GL_RGBA, GL_REPLACE, true, 0.5f);
-}
-void EnvReplaceRgb() {
-    EnvScene(GL_RGB, GL_REPLACE, true, 0.6f);
-}
-void EnvModulateRgb() {
-    EnvScene(GL_RGB, GL_MODULATE, false, 1.0f);
-}
-void EnvModulateRgba() {
-    EnvScene(GL_RGBA, GL_MODULATE, true, 0.8f);
-}
-void EnvDecalRgb() {
-    EnvScene(GL_RGB, GL_DECAL, true, 0.6f);
-}
-void EnvDecalRgba() {
-    EnvScene(GL_RGBA, GL_DECAL, false, 1.0f);
-}
-void EnvAddRgb() {
-    EnvScene(GL_RGB, GL_ADD, false, 1.0f);
-}
-void EnvBlendRgba() {
-    EnvScene(GL_RGBA, GL_BLEND, true, 0.7f);
-}
-void EnvModulateAlpha() {
-    EnvScene(GL_ALPHA, GL_MODULATE, true, 1.0f);
-}
-
 // The text canvas's way: an alpha picture replacing, the alpha test dropping the background, the ink
 // blended as white over the frame.
 void EnvReplaceAlphaText() {
@@ -219,11 +210,7 @@ void EnvReplaceAlphaText() {
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glEnable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_LESS, 1.0f);
-    glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
-    glEnable(GL_BLEND);
+    TextInk();
     for (int i = 0; i < 6; ++i) {
         glBegin(GL_TRIANGLE_FAN);
         glColor3f(1, 1, 1);
@@ -354,16 +341,6 @@ void TexGenScene(GLenum mode) {
     glDisable(GL_TEXTURE_2D);
 }
 
-void TexGenSphereMap() {
-    TexGenScene(GL_SPHERE_MAP);
-}
-void TexGenObjectLinear() {
-    TexGenScene(GL_OBJECT_LINEAR);
-}
-void TexGenEyeLinear() {
-    TexGenScene(GL_EYE_LINEAR);
-}
-
 //----------------------------------------------------------------------------------------------------------
 // [SECTION] Lighting
 
@@ -386,19 +363,6 @@ void LitScene(bool lighting, bool colourMaterial, GLenum materialMode) {
     }
 }
 
-void LitColourMaterial() {
-    LitScene(true, true, GL_AMBIENT_AND_DIFFUSE);
-}
-void LitDiffuseMaterial() {
-    LitScene(true, true, GL_DIFFUSE);
-}
-void LitDefaultMaterial() {
-    LitScene(true, false, GL_AMBIENT_AND_DIFFUSE);
-}
-void Unlit() {
-    LitScene(false, false, GL_AMBIENT_AND_DIFFUSE);
-}
-
 //----------------------------------------------------------------------------------------------------------
 // [SECTION] Fragment operations
 
@@ -419,16 +383,6 @@ void FogScene(GLenum mode) {
         glTranslatef(-1.5f + k, 0.0f, 1.5f - 1.8f * k);
         Sphere().Draw(true, false, false);
     }
-}
-
-void FogLinear() {
-    FogScene(GL_LINEAR);
-}
-void FogExp() {
-    FogScene(GL_EXP);
-}
-void FogExp2() {
-    FogScene(GL_EXP2);
 }
 
 void AlphaTest() {
@@ -681,13 +635,6 @@ void Arrays(bool shortIndices) {
     glDisable(GL_TEXTURE_2D);
 }
 
-void ArraysShort() {
-    Arrays(true);
-}
-void ArraysInt() {
-    Arrays(false);
-}
-
 //----------------------------------------------------------------------------------------------------------
 // [SECTION] Lines and points
 
@@ -718,16 +665,6 @@ void LineScene(float width, bool smooth, bool blend) {
     glEnd();
 }
 
-void LinesThin() {
-    LineScene(1.0f, false, false);
-}
-void LinesWide() {
-    LineScene(4.0f, false, true);
-}
-void LinesSmooth() {
-    LineScene(1.2f, true, true);
-}
-
 void PointsSmooth() {
     Backdrop();
     PerspectiveProjection();
@@ -749,11 +686,7 @@ void PointsSmooth() {
 // cut end has the colour there.
 void LinesAtTheEdges() {
     Backdrop();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 400, 0, 300, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    TwoPixelUnitProjection();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     const struct {
@@ -791,11 +724,7 @@ void LinesAtTheEdges() {
 // a point covers show as they are (a square where the reference draws a disc shows at once).
 void PointsSmoothSizes() {
     Backdrop();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 400, 0, 300, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    TwoPixelUnitProjection();
     glEnable(GL_POINT_SMOOTH);
     const float sizes[] = {2.0f, 3.0f, 4.0f, 5.0f, 7.0f};
     const float fractions[] = {0.13f, 0.37f, 0.61f, 0.87f};
@@ -988,16 +917,7 @@ void PartSpeakerAndFlash() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(1, 1, 0, 0.35f);
-    glBegin(GL_TRIANGLE_FAN);
-    glTexCoord2f(0, 0);
-    glVertex2f(-1, 1);
-    glTexCoord2f(1, 0);
-    glVertex2f(1, 1);
-    glTexCoord2f(1, 1);
-    glVertex2f(1, -1);
-    glTexCoord2f(0, 1);
-    glVertex2f(-1, -1);
-    glEnd();
+    TexturedQuad(-1.0f, -1.0f, 1.0f, 1.0f);
     glPopAttrib();
 }
 
@@ -1035,11 +955,7 @@ void PartTextCanvas() {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, font);
     glEnable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_LESS, 1.0f);
-    glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
-    glEnable(GL_BLEND);
+    TextInk();
     float y = 42.0f;
     for (int line = 0; line < 2; ++line, y += 42.0f) {
         float x = 0.0f;
@@ -1071,39 +987,39 @@ void PartTextCanvas() {
 } // namespace
 
 extern const TFeatureScene FeatureScenes[] = {
-    {"EnvReplaceRgba", EnvReplaceRgba},
-    {"EnvReplaceRgb", EnvReplaceRgb},
-    {"EnvModulateRgb", EnvModulateRgb},
-    {"EnvModulateRgba", EnvModulateRgba},
-    {"EnvModulateAlpha", EnvModulateAlpha},
-    {"EnvDecalRgb", EnvDecalRgb},
-    {"EnvDecalRgba", EnvDecalRgba},
-    {"EnvAddRgb", EnvAddRgb},
-    {"EnvBlendRgba", EnvBlendRgba},
+    {"EnvReplaceRgba", [] { EnvScene(GL_RGBA, GL_REPLACE, true, 0.5f); }},
+    {"EnvReplaceRgb", [] { EnvScene(GL_RGB, GL_REPLACE, true, 0.6f); }},
+    {"EnvModulateRgb", [] { EnvScene(GL_RGB, GL_MODULATE, false, 1.0f); }},
+    {"EnvModulateRgba", [] { EnvScene(GL_RGBA, GL_MODULATE, true, 0.8f); }},
+    {"EnvModulateAlpha", [] { EnvScene(GL_ALPHA, GL_MODULATE, true, 1.0f); }},
+    {"EnvDecalRgb", [] { EnvScene(GL_RGB, GL_DECAL, true, 0.6f); }},
+    {"EnvDecalRgba", [] { EnvScene(GL_RGBA, GL_DECAL, false, 1.0f); }},
+    {"EnvAddRgb", [] { EnvScene(GL_RGB, GL_ADD, false, 1.0f); }},
+    {"EnvBlendRgba", [] { EnvScene(GL_RGBA, GL_BLEND, true, 0.7f); }},
     {"EnvReplaceAlphaText", EnvReplaceAlphaText},
     {"EnvCombine", EnvCombine},
     {"EnvCombine4", EnvCombine4},
-    {"TexGenSphereMap", TexGenSphereMap},
-    {"TexGenObjectLinear", TexGenObjectLinear},
-    {"TexGenEyeLinear", TexGenEyeLinear},
-    {"LitColourMaterial", LitColourMaterial},
-    {"LitDiffuseMaterial", LitDiffuseMaterial},
-    {"LitDefaultMaterial", LitDefaultMaterial},
-    {"Unlit", Unlit},
-    {"FogLinear", FogLinear},
-    {"FogExp", FogExp},
-    {"FogExp2", FogExp2},
+    {"TexGenSphereMap", [] { TexGenScene(GL_SPHERE_MAP); }},
+    {"TexGenObjectLinear", [] { TexGenScene(GL_OBJECT_LINEAR); }},
+    {"TexGenEyeLinear", [] { TexGenScene(GL_EYE_LINEAR); }},
+    {"LitColourMaterial", [] { LitScene(true, true, GL_AMBIENT_AND_DIFFUSE); }},
+    {"LitDiffuseMaterial", [] { LitScene(true, true, GL_DIFFUSE); }},
+    {"LitDefaultMaterial", [] { LitScene(true, false, GL_AMBIENT_AND_DIFFUSE); }},
+    {"Unlit", [] { LitScene(false, false, GL_AMBIENT_AND_DIFFUSE); }},
+    {"FogLinear", [] { FogScene(GL_LINEAR); }},
+    {"FogExp", [] { FogScene(GL_EXP); }},
+    {"FogExp2", [] { FogScene(GL_EXP2); }},
     {"AlphaTest", AlphaTest},
     {"Blending", Blending},
     {"DepthAndMasks", DepthAndMasks},
     {"PushPop", PushPop},
     {"MatrixStacks", MatrixStacks},
     {"Primitives", Primitives},
-    {"ArraysShort", ArraysShort},
-    {"ArraysInt", ArraysInt},
-    {"LinesThin", LinesThin},
-    {"LinesWide", LinesWide},
-    {"LinesSmooth", LinesSmooth},
+    {"ArraysShort", [] { Arrays(true); }},
+    {"ArraysInt", [] { Arrays(false); }},
+    {"LinesThin", [] { LineScene(1.0f, false, false); }},
+    {"LinesWide", [] { LineScene(4.0f, false, true); }},
+    {"LinesSmooth", [] { LineScene(1.2f, true, true); }},
     {"LinesAtTheEdges", LinesAtTheEdges},
     {"PointsSmooth", PointsSmooth},
     {"PointsSmoothSizes", PointsSmoothSizes},

@@ -2,6 +2,7 @@
 // file when it cannot be finished.
 #include "platform/AtomicFile.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -35,10 +35,7 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    std::string Slurp(const std::string& name) const {
-        std::ifstream in(Dir + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string Slurp(const std::string& name) const { return ::Slurp(Dir + "/" + name); }
     void Put(const std::string& name, const std::string& text) const {
         std::ofstream(Dir + "/" + name, std::ios::binary) << text;
     }

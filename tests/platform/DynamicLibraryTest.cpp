@@ -4,6 +4,7 @@
 
 #include "tests/support/FifoFile.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ TEST(DynamicLibrary, FindsLibrariesByNameIgnoringCaseAndRefusesPaths) {
 
 // Damaged copies of the real plug-in. Handing the truncated one to the loader ends the process with SIGBUS.
 TEST(DynamicLibrary, DamagedFilesAreRefusedWithTheFileAndTheFault) {
-    const std::string original = std::string(std::getenv("VELLUM_RUN_DIR")) + "/fxplug.so";
+    const std::string original = RunDir() + "/fxplug.so";
     std::ifstream in(original, std::ios::binary);
     const std::vector<uint8_t> plugin((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(plugin.size(), 8192u) << original;

@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +13,11 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A box program that records its arguments, starts `body` in the background and waits for it.
 std::string WriteBoxProgram(const std::string& folder, const std::string& body) {
@@ -40,7 +33,7 @@ std::string WriteBoxProgram(const std::string& folder, const std::string& body) 
 
 // True while the process exists and has not ended (a zombie has ended).
 bool Running(pid_t pid) {
-    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");
     const size_t close = stat.rfind(')');
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
@@ -63,7 +56,7 @@ TEST(MessageBox, ClosedBoxReturnsAndUnshownBoxGoesToStderr) {
         testing::internal::CaptureStderr();
         ShowMessageBox("fel", "Invalid operation");
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.stderrText);
-        EXPECT_EQ(ReadFile(folder.Path + "/arguments"), "fel|Invalid operation");
+        EXPECT_EQ(Slurp(folder.Path + "/arguments"), "fel|Invalid operation");
     }
     SetMessageBoxProgram("");
 }
@@ -88,8 +81,8 @@ TEST(MessageBox, TerminationSignalTakesTheBoxAwayWithWhatItStarted) {
     EXPECT_TRUE(sent);
     EXPECT_EQ(Application::TerminationSignal(), SIGTERM);
     EXPECT_TRUE(Application::Terminated());
-    const pid_t box = std::stoi(ReadFile(folder.Path + "/box.pid"));
-    const pid_t child = std::stoi(ReadFile(folder.Path + "/child.pid"));
+    const pid_t box = std::stoi(Slurp(folder.Path + "/box.pid"));
+    const pid_t child = std::stoi(Slurp(folder.Path + "/child.pid"));
     EXPECT_FALSE(Running(box));
     // The box program's own child goes too: it is what shows SDL's box.
     for (int i = 0; i < 100 && Running(child); ++i)

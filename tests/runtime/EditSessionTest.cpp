@@ -17,6 +17,7 @@
 #include "runtime/frmDemo.h"
 #include "sync/SyncLoader.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -167,10 +167,7 @@ public:
         close(Saved);
         std::remove(Path.c_str());
     }
-    std::string Text() const {
-        std::ifstream in(Path);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string Text() const { return Slurp(Path); }
 
 private:
     TScratchFolder Folder{"vellum-edit-stderr"};
@@ -205,7 +202,7 @@ protected:
         Previous = std::filesystem::current_path();
         ASSERT_FALSE(Folder.Path.empty());
         Scratch = Folder.Path;
-        const std::string run = std::getenv("VELLUM_RUN_DIR");
+        const std::string run = RunDir();
         ASSERT_EQ(std::system(("cp -al '" + run + "'/. " + Scratch + " && rm " + Scratch +
                                "/sync.nsk && cp '" + run + "'/sync.nsk " + Scratch)
                                   .c_str()),
@@ -262,8 +259,7 @@ TEST_F(EditSession, PageDownAndPageUpThenASecondOnShowWhatTheCaptureShowsThere) 
 }
 
 TEST_F(EditSession, ReloadsLeaveNoTextureBehindAndAFrameWithoutPartsIsBlack) {
-    const std::string shipped = std::string(std::istreambuf_iterator<char>(std::ifstream("sync.nsk").rdbuf()),
-                                            std::istreambuf_iterator<char>());
+    const std::string shipped = Slurp("sync.nsk");
     TEditRig rig;
     rig.Session->RunPass();
     const size_t textures = LiveTextures();

@@ -5,12 +5,12 @@
 #include "platform/DemoError.h"
 #include "sync/SyncLoader.h"
 #include "sync/SyncModel.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -175,7 +175,7 @@ TEST_F(FramePass, APartWhoseWindowOpensTakesTheDotAtThePreviousFramesTime) {
 TEST(FramePassShippedScript, TheTubesGetTheirSlideInDotWhenTheirWindowOpensOnAFrame) {
     // The second Vosk1 window opens at 7680, a frame time of a 60 fps run (frame 4608), together with its
     // slide-in dot; without it the tubes stay out of sight for the whole window.
-    TMp3SyncTokenizer script(std::string(std::getenv("VELLUM_RUN_DIR")) + "/sync.nsk");
+    TMp3SyncTokenizer script(RunDir() + "/sync.nsk");
     std::vector<std::string> log;
     TPartRegistry registry;
     registry.Add("Vosk1", std::make_unique<TRecordingPart>("vosk", log));

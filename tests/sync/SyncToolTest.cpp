@@ -9,6 +9,7 @@
 #include "sync/SyncModel.h"
 #include "tests/support/FifoFile.h"
 #include "tests/support/RunCommand.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -371,7 +372,7 @@ TEST(VellumSyncProgram, HelpExitsZeroAndBadArgumentsExitTwoWithTheUsage) {
 }
 
 TEST(VellumSyncTimeline, DrawsTheShippedScriptOneColouredLabelledRowPerPartWindowWithTheMusic) {
-    const std::string run = std::getenv("VELLUM_RUN_DIR");
+    const std::string run = RunDir();
     const std::string script = run + "/sync.nsk";
     const std::string music = run + "/Mona Vesper - Paper Kite - CD Version.mp3";
     const std::string folder = ::testing::TempDir() + "vellum_sync_timeline";

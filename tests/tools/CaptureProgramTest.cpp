@@ -2,6 +2,7 @@
 // encoder or frame pass, a full disk, signals and two captures at once. Each case runs the real program.
 #include "tests/support/RunCommand.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <sys/wait.h>
@@ -23,16 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string RunDir() {
-    const char* dir = std::getenv("VELLUM_RUN_DIR");
-    return dir ? dir : "";
-}
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void Put(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;

@@ -14,6 +14,7 @@
 #include "sync/SyncLoader.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -21,28 +22,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::string RunDir() {
-    const char* dir = std::getenv("VELLUM_RUN_DIR");
-    return dir ? dir : "";
-}
-
 // A fresh folder, removed when the test program ends.
 std::string TempDir() {
     static std::vector<std::unique_ptr<TScratchFolder>> folders;
     folders.push_back(std::make_unique<TScratchFolder>("vellum-capture"));
     return folders.back()->Path;
-}
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Runs the test body inside a copy of the demo's directory, so the capture reads the demo's files.

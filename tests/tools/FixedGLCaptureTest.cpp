@@ -4,6 +4,7 @@
 #include "tests/fixedgl/ComparePictures.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -11,8 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,16 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string RunDir() {
-    const char* dir = std::getenv("VELLUM_RUN_DIR");
-    return dir ? dir : "";
-}
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A capture's picture as the comparison takes it (RGBA; the row order does not matter to it).
 TPicture ReadPicture(const std::string& fileName) {

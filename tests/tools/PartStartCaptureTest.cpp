@@ -2,27 +2,21 @@
 // second Vosk1 window opens on a frame of a 60 fps run together with its slide-in dot.
 #include "platform/DynamicLibrary.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <unistd.h>
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // `vellum_capture --time T` in a copy of the run directory (its files linked), without the named files;
 // returns the picture's bytes.
 std::string CaptureWithout(const std::string& time, const std::string& left_out) {
     TScratchFolder scratch("vellum-part-start");
     const std::string dir = scratch.Path;
-    const std::string run = std::getenv("VELLUM_RUN_DIR");
+    const std::string run = RunDir();
     std::string command = "cp -al '" + run + "'/. " + dir + "/demo && mkdir " + dir + "/out && cd " + dir +
                           "/demo" + (left_out.empty() ? "" : " && rm -f " + left_out) +
                           " && ./vellum_capture --time " + time + " --out ../out 2>/dev/null";

@@ -7,6 +7,7 @@
 #include "sync/SyncLint.h"
 #include "sync/SyncModel.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -27,11 +27,6 @@ struct TRun {
     int ExitCode = -1;
     std::string Errors;
 };
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 const std::string Script =
     "*CHANNELS {\n*CHANNEL {\n*DOT { *FRAME 1500 *QUANTITY 1 *VALUE 1 300 }\n}\n}\n"

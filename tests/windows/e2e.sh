@@ -71,7 +71,7 @@ escape() {
 case $scenario in
 escape)
   # Xvfb offers only its own size: 800 x 600 is added for the run, held while the helper lives.
-  exec 3> >(python3 "$here/offer_800x600.py" >holder.txt 2>&1)
+  exec 3> >(python3 "$here/../support/offer_800x600.py" >holder.txt 2>&1)
   holder=$!
   for _ in $(seq 50); do grep -q ready holder.txt 2>/dev/null && break; sleep 0.1; done
   xrandr | grep -q '^ *800x600 ' || fail "could not offer 800 x 600 besides $(mode)"

@@ -5,13 +5,13 @@
 #include "platform/Audio.h"
 #include "platform/AudioFormat.h"
 #include "platform/Backend.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -51,7 +51,7 @@ double Seconds(Clock::duration span) {
 }
 
 std::string MusicFile() {
-    return std::string(std::getenv("VELLUM_RUN_DIR")) + "/" + kMusicFileName;
+    return RunDir() + "/" + kMusicFileName;
 }
 
 // Opens the device and sets the demo's music going on it from its first frame. The stream is played
