@@ -1,5 +1,6 @@
 // vellum_2: plays the demo from the working directory until Escape; --edit for the demo maker's loop.
 #include "parts/Registration.h"
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/Window.h"
 #include "runtime/DemoDriver.h"
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv) {
     OpenMissingStandardStreams();
+    FailWritesPastFileSizeLimit(); // F12's screenshot
     bool edit = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--edit") != 0) {

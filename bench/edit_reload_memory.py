@@ -51,7 +51,7 @@ def short_music(path, seconds):
 
 class EditRun:
     """vellum_2 --edit in a copy of the run directory; stderr goes to a file that is read as it grows.
-    With `music_seconds`, the music is that much silence: the show then stands still at its end."""
+    With `music_seconds`, the music is that much silence: the show then goes on silently past its end."""
 
     def __init__(self, run_dir, work, music_seconds=None):
         self.dir = os.path.join(work, "demo")
@@ -105,8 +105,8 @@ class EditRun:
 
 
 def reloads(run_dir, count):
-    # Five seconds of music: the show stands at 5 s once it has played, so every reload brings the parts to
-    # the same time, and what grows is the reloads' own, not the show's reaching heavier sections.
+    # Five seconds of silence as the music: the show goes on past it on its own clock, so the reloads bring
+    # the parts to times further on as it plays (the end of the run says how far).
     with tempfile.TemporaryDirectory(prefix="vellum-edit-bench-") as work:
         run = EditRun(run_dir, work, music_seconds=5)
         try:

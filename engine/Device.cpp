@@ -1,12 +1,13 @@
 // The OpenGL device over the platform's windows and contexts; screenshots as BMP files.
 #include "engine/Device.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/DemoError.h"
 #include "platform/GLContext.h"
 #include "platform/OpenGL.h"
-#include "platform/Stream.h"
 #include "platform/Window.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -134,6 +135,10 @@ void TsgOpengl::SaveScreenshot(const std::string& fileName) {
         out[i + 2] = pixels[i + 0];
         out[i + 3] = 0;
     }
-    TFileStream stream(fileName, TFileMode::Create);
-    stream.WriteBuffer(file.data(), file.size());
+    // Whole or not at all, as every output file: never through a link nor onto a FIFO that would hold the
+    // show until someone reads it.
+    TAtomicFile bmp(fileName);
+    if (!bmp.IsOpen()) throw EDemoError::CannotCreateFile(fileName, bmp.GetError());
+    std::fwrite(file.data(), 1, file.size(), bmp.GetStream()); // a failed write fails the commit
+    if (!bmp.Commit()) throw EDemoError::CannotCreateFile(fileName, bmp.GetError());
 }

@@ -109,16 +109,29 @@ std::unique_ptr<TTGAImage> ReadTGAStream(TStream& stream, const std::string& sou
         return nullptr;
     }
 
+    // A file shorter than its header says is damaged: refused before the block it claims is allocated (a
+    // few hundred bytes can claim 256 MB).
+    const auto damaged = [&](int64_t held) {
+        Warn(sourceName, "refused, the file is damaged: its header promises " + std::to_string(size) +
+                             " bytes of pixels (" + size16 + " at " + std::to_string(image->BitsPerPixel) +
+                             " bits) and " + std::to_string(held) + " follow");
+    };
+    const int64_t held = std::max<int64_t>(stream.GetSize() - stream.GetPosition(), 0);
+    if (held < size) {
+        damaged(held);
+        return nullptr;
+    }
     try {
-        image->Pixels.assign(static_cast<size_t>(size), 0); // a short block keeps zeros, never stale memory
+        image->Pixels.assign(static_cast<size_t>(size), 0);
     } catch (const std::bad_alloc&) {
         Warn(sourceName, "refused, no memory for " + std::to_string(size) + " bytes of pixels");
         return nullptr;
     }
+    // The file may shrink while it is read.
     const size_t got = ReadAvailable(stream, image->Pixels.data(), image->Pixels.size());
     if (got < image->Pixels.size()) {
-        Warn(sourceName, "pixel block ends " + std::to_string(image->Pixels.size() - got) +
-                             " bytes early, the rest is filled with zeros");
+        damaged(static_cast<int64_t>(got));
+        return nullptr;
     }
     return image;
 }

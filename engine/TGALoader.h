@@ -46,8 +46,8 @@ struct TTGALimits {
 // Both readers give nullptr for anything they cannot read. Variants outside the supported subset (an ID
 // field, a colour map, run-length compression, a top-left origin, depths other than 8, 24 and 32 bits,
 // an empty or negative size), pictures beyond the limits, and for files anything but a regular file (never
-// waited on) or a failed read, are refused with one line on stderr naming the source and the reason. A pixel
-// block shorter than its header promises is accepted, its missing part zero, with a warning.
+// waited on) or a failed read, are refused with one line on stderr naming the source and the reason; so is
+// a pixel block shorter than its header promises (a damaged file), before the block is allocated.
 std::unique_ptr<TTGAImage> ReadTGAFile(const std::string& fileName);
 // Reads from the stream's current position; sourceName only names the input in warnings.
 std::unique_ptr<TTGAImage> ReadTGAStream(TStream& stream, const std::string& sourceName = "stream",

@@ -9,7 +9,8 @@
 
 #include "platform/OpenGL.h"
 
-TPluginHost::TPluginHost(const std::string& libraryName, const char* paintEntryName, bool usesInit) {
+TPluginHost::TPluginHost(const std::string& libraryName, const char* paintEntryName, bool usesInit)
+    : Library(libraryName), PaintEntryName(paintEntryName) {
     LibraryHandle = LoadDynamicLibrary(libraryName);
     if (!LibraryHandle) {
         Log("plugin", "cannot load %s: %s", libraryName.c_str(), DynamicLibraryLastError().c_str());
@@ -28,15 +29,21 @@ void* TPluginHost::Resolve(const std::string& libraryName, const char* symbol) {
 
 void TPluginHost::Signal(float value) {
     TDemoPartClass::Signal(value);
-    if (SignalEntry) SignalEntry(value);
+    if (!SignalEntry) return;
+    const TLibraryCall call(Library.c_str(), PLUGIN_SIGNAL_NAME);
+    SignalEntry(value);
 }
 
 void TPluginHost::CallInit() {
-    if (InitEntry) InitEntry();
+    if (!InitEntry) return;
+    const TLibraryCall call(Library.c_str(), PLUGIN_INIT_NAME);
+    InitEntry();
 }
 
 void TPluginHost::CallPaint(bool first, float frameDelta, double time) {
-    if (PaintEntry) PaintEntry(first ? PLUGIN_FIRST_IN_FRAME : PLUGIN_NOT_FIRST, frameDelta, time);
+    if (!PaintEntry) return;
+    const TLibraryCall call(Library.c_str(), PaintEntryName);
+    PaintEntry(first ? PLUGIN_FIRST_IN_FRAME : PLUGIN_NOT_FIRST, frameDelta, time);
 }
 
 // ---- TVosk1: the effect library "fxPlug" ----

@@ -13,6 +13,7 @@ class TPluginHost : public TDemoPartClass {
 public:
     void Signal(float value) override;
 
+    std::string Library;           // the name it was loaded by, for a crash report
     void* LibraryHandle = nullptr; // never unloaded
     plugin_init_fn InitEntry = nullptr;
     plugin_signal_fn SignalEntry = nullptr;
@@ -28,6 +29,8 @@ protected:
 
 private:
     void* Resolve(const std::string& libraryName, const char* symbol);
+
+    const char* PaintEntryName;
 };
 
 class TVosk1 : public TPluginHost {

@@ -5,6 +5,7 @@
 #include "platform/Backend.h"
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -31,7 +32,31 @@ std::string RandomTag() {
 
 } // namespace
 
+std::string TAtomicFile::WhyNotReplaceable(const std::string& finalName) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    switch (fs::status(finalName, error).type()) {
+    case fs::file_type::not_found:
+    case fs::file_type::regular:
+        return "";
+    case fs::file_type::directory:
+        return "a directory, not a file";
+    case fs::file_type::fifo:
+        return "a FIFO, not a regular file";
+    case fs::file_type::character:
+    case fs::file_type::block:
+        return "a device, not a regular file";
+    case fs::file_type::socket:
+        return "a socket, not a regular file";
+    default:
+        // The type cannot be told (a folder on the way that cannot be searched, a loop of links).
+        return error ? error.message() : "not a regular file";
+    }
+}
+
 TAtomicFile::TAtomicFile(std::string finalName) : FinalName(std::move(finalName)) {
+    Error = WhyNotReplaceable(FinalName);
+    if (!Error.empty()) return;
     const std::filesystem::path path(FinalName);
     const std::string stem = path.stem().string(), extension = path.extension().string();
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -87,4 +112,10 @@ bool TAtomicFile::Fail(int number) {
     Error = std::strerror(number);
     Discard();
     return false;
+}
+
+void FailWritesPastFileSizeLimit() {
+#ifdef SIGXFSZ // systems without the signal fail the write already
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }

@@ -9,7 +9,8 @@
 class TAtomicFile {
 public:
     // Makes a new, empty file under a temporary name beside `finalName` (hidden, with the same extension, so
-    // a program that writes it by name still sees what kind of file it is). IsOpen tells whether it could.
+    // a program that writes it by name still sees what kind of file it is). IsOpen tells whether it could;
+    // it cannot when `finalName` is there and not a regular file (WhyNotReplaceable).
     explicit TAtomicFile(std::string finalName);
     // A file not committed is removed.
     ~TAtomicFile();
@@ -31,9 +32,20 @@ public:
     // Why the file could not be made or committed ("No space left on device"); empty when nothing failed.
     const std::string& GetError() const { return Error; }
 
+    // Why a file at `finalName` may not be replaced: it is there and not a regular file ("a FIFO, not a
+    // regular file"), which the rename would take the place of (a device node, a FIFO a reader waits on).
+    // Empty when nothing is there or a regular file is (a symbolic link counts as what it points at; the
+    // link itself is what gets replaced). Programs ask it for every output before any work.
+    static std::string WhyNotReplaceable(const std::string& finalName);
+
 private:
     bool Fail(int number);
 
     std::string FinalName, TemporaryName, Error;
     std::FILE* Stream = nullptr;
 };
+
+// Called first thing in main by every program that writes files: a write past the file-size limit (ulimit
+// -f) then fails as a full disk does ("File too large"), and the writer says so and cleans up, instead of a
+// signal ending the program without a word and leaving its temporary file. Programs it starts inherit it.
+void FailWritesPastFileSizeLimit();

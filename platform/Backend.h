@@ -87,6 +87,12 @@ bool MakeGLCurrent(TPlatformWindow* window, void* context);
 void* CurrentGLContext();
 void DeleteGLContext(void* context);
 
+//----------------------------------------------------------------------------------------------------------
+// [SECTION] Crashes (POSIX: posix/PosixSignals.cpp)
+
+// What a crash runs before the process ends (the display mode back), from a signal handler; nullptr: none.
+void SetCrashRestore(void (*restore)());
+
 } // namespace Backend
 
 //----------------------------------------------------------------------------------------------------------

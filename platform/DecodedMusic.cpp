@@ -68,6 +68,7 @@ bool TDecodedMusic::Impl::Open() {
         if (Error.empty()) Error = "no such file";
         return false;
     }
+    NoteInputFile(FileName);
     if (std::fseek(File, 0, SEEK_END) == 0 && std::ftell(File) == 0) {
         Error = "the file is empty";
         return false;

@@ -5,7 +5,9 @@
 
 #include "platform/Backend.h"
 #include "platform/LibraryFile.h"
+#include "platform/Stream.h"
 
+#include <atomic>
 #include <filesystem>
 #include <system_error>
 
@@ -14,6 +16,10 @@ namespace {
 struct TLibraryState {
     std::string LastError;
     std::string PreferredFolder; // looked in first; empty: none
+    std::string LoadingName;     // the library being loaded, for TLibraryCall
+    // The call into a library's code running now, read by signal handlers: lock-free atomics only.
+    std::atomic<const char*> CallLibrary{nullptr}, CallEntry{nullptr};
+    std::atomic<unsigned> CallSequence{0}; // counts the calls begun: a call that never ends keeps it still
 };
 TLibraryState Libraries;
 
@@ -69,6 +75,9 @@ void* LoadDynamicLibrary(const std::string& name) {
         Libraries.LastError = path + " " + damage;
         return nullptr;
     }
+    NoteInputFile(path);
+    // The library's own constructors run while it is mapped.
+    const TLibraryCall call(Libraries.LoadingName.assign(name).c_str(), "its load-time constructors");
     return Backend::OpenLibrary(path, Libraries.LastError);
 }
 
@@ -87,4 +96,25 @@ std::string DynamicLibraryLastError() {
 
 void SetPreferredLibraryFolder(const std::string& folder) {
     Libraries.PreferredFolder = folder;
+}
+
+TLibraryCall::TLibraryCall(const char* library, const char* entry)
+    : OuterLibrary(Libraries.CallLibrary.load()), OuterEntry(Libraries.CallEntry.load()) {
+    Libraries.CallSequence.fetch_add(1);
+    Libraries.CallEntry.store(nullptr); // never a library with another's entry point
+    Libraries.CallLibrary.store(library);
+    Libraries.CallEntry.store(entry);
+}
+
+TLibraryCall::~TLibraryCall() {
+    Libraries.CallLibrary.store(nullptr);
+    Libraries.CallEntry.store(OuterEntry);
+    Libraries.CallLibrary.store(OuterLibrary);
+}
+
+bool RunningLibraryCall(const char*& library, const char*& entry, unsigned& sequence) {
+    sequence = Libraries.CallSequence.load();
+    library = Libraries.CallLibrary.load();
+    entry = Libraries.CallEntry.load();
+    return library != nullptr && entry != nullptr;
 }

@@ -19,3 +19,23 @@ std::string DynamicLibraryLastError();
 void SetPreferredLibraryFolder(const std::string& folder);
 // The folder holding the running program, with a trailing separator.
 std::string ProgramDirectory();
+
+// Marks a call into a loaded library's code for as long as it lives (the hosts wrap each entry-point call;
+// LoadDynamicLibrary wraps the library's load-time constructors). Such code may crash or never return: on
+// POSIX a crash inside it is named ("plugin: fxPlug crashed in dllinit (SIGSEGV)") before the process ends
+// with the signal, and a termination request that the call keeps from being served ends the run on its own
+// after a short wait (Application::InstallSignalHandlers sets both up). `library` and `entry` must outlive
+// the call.
+class TLibraryCall {
+public:
+    TLibraryCall(const char* library, const char* entry);
+    ~TLibraryCall();
+    TLibraryCall(const TLibraryCall&) = delete;
+    TLibraryCall& operator=(const TLibraryCall&) = delete;
+
+private:
+    const char* OuterLibrary;
+    const char* OuterEntry;
+};
+// The call running now, for the crash report (async-signal-safe): false when none is.
+bool RunningLibraryCall(const char*& library, const char*& entry, unsigned& sequence);

@@ -18,3 +18,6 @@ void Log(const char* tag, const char* format, ...) __attribute__((format(VELLUM_
 // Called first thing in main. A standard stream the program was started without ("2>&-") is opened on the
 // null device: otherwise the next file or connection opened takes its number, and the log goes into it.
 void OpenMissingStandardStreams();
+// Whether stderr is a terminal: a line rewritten in place (\r) suits a terminal only; a log file or a pipe
+// gets whole lines.
+bool StandardErrorIsTerminal();

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <system_error>
 
 void TStream::ReadBuffer(void* buffer, size_t count) {
     if (count != 0 && Read(buffer, count) != count) throw EDemoError::StreamReadError(GetName(), GetSize());
@@ -13,6 +17,39 @@ void TStream::ReadBuffer(void* buffer, size_t count) {
 
 void TStream::WriteBuffer(const void* buffer, size_t count) {
     if (count != 0 && Write(buffer, count) != count) throw EDemoError::StreamWriteError();
+}
+
+//----------------------------------------------------------------------------------------------------------
+// Input files
+
+namespace {
+
+// A set: a script reloaded a thousand times is one input.
+struct TInputFiles {
+    std::mutex Lock; // the music is opened on its decoder's thread
+    std::set<std::string> Names;
+};
+TInputFiles& Inputs() {
+    static TInputFiles inputs;
+    return inputs;
+}
+
+} // namespace
+
+void NoteInputFile(const std::string& path) {
+    TInputFiles& inputs = Inputs();
+    std::lock_guard<std::mutex> lock(inputs.Lock);
+    inputs.Names.insert(path);
+}
+
+std::string InputFileAt(const std::string& path) {
+    TInputFiles& inputs = Inputs();
+    std::lock_guard<std::mutex> lock(inputs.Lock);
+    for (const std::string& input : inputs.Names) {
+        std::error_code error;
+        if (std::filesystem::equivalent(input, path, error)) return input;
+    }
+    return "";
 }
 
 //----------------------------------------------------------------------------------------------------------
@@ -27,6 +64,7 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : Name(fil
     std::string why;
     File = OpenRegularFile(fileName, why);
     if (!File) throw EDemoError::CannotOpenFile(fileName, why);
+    NoteInputFile(fileName);
 }
 
 TFileStream::~TFileStream() {

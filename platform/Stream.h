@@ -58,6 +58,12 @@ private:
 // when the file is not there, which each caller words its own way.
 std::FILE* OpenRegularFile(const std::string& path, std::string& why);
 
+// The files this process has read as its input (scripts, pictures, models and music by their readers, the
+// libraries it loaded), each noted once: what its outputs must never take the place of. InputFileAt gives
+// the noted name of the input that `path` is (the same file under any name), or "" when it is none.
+void NoteInputFile(const std::string& path);
+std::string InputFileAt(const std::string& path);
+
 // A growable block of memory; writing past the end extends it.
 class TMemoryStream : public TStream {
 public:

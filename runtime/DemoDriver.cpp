@@ -11,6 +11,7 @@
 #include "platform/Timer.h"
 #include "platform/Window.h"
 #include "runtime/ClockMusicStream.h"
+#include "runtime/ShortMusicStream.h"
 #include "runtime/EditSession.h"
 #include "runtime/Timing.h"
 #include "runtime/frmDemo.h"
@@ -67,6 +68,9 @@ void TDemoDriver::StartUp() {
     // counter source, with a stream that reports the clock's time as the music position.
     const bool haveMusic = MusicStream->GetLength() != kInvalidPosition;
     if (!haveMusic) MusicStream = std::make_unique<TClockMusicStream>(*Clock);
+    // A cut-off file would stand the show still where it ends.
+    if (haveMusic && MusicStream->GetLength() < kEndMark)
+        MusicStream = std::make_unique<TShortMusicStream>(std::move(MusicStream));
 
     Form->TrackBar1.Max = Rounding::HalfEvenToInt32(MusicStream->GetLength() / kTrackBarUnit, 0);
     Application::ProcessMessages();

@@ -3,6 +3,7 @@
 
 #include "contract/DemoFacts.h"
 #include "contract/PartRegistry.h"
+#include "platform/Stream.h"
 #include "sync/SyncLoader.h"
 
 #include <algorithm>
@@ -155,6 +156,16 @@ public:
                    "\" as a word of its own (a number is digits with an optional point: no exponents, no "
                    "hexadecimal)");
     }
+    void CommaAfterNumber(const char* keyword, int line, double value) override {
+        Report(line, false,
+               std::string(keyword) + " reads the number " + Number(value) +
+                   " and stops at the comma; what follows it is ignored (the decimal mark is a point)");
+    }
+    void FractionRounded(const char* keyword, int line, double value, double used) override {
+        Report(line, false,
+               std::string(keyword) + " " + Number(value) + " is not a whole number; " + Number(used) +
+                   " is used");
+    }
     void KeywordIgnored(const std::string& keyword, int line, const char* block) override {
         Report(line, true,
                keyword + " is not read inside " + (*block ? std::string(block) + " block" : "the top level") +
@@ -224,6 +235,20 @@ public:
     }
 };
 
+// Bytes EF BB BF, which some editors put first in a UTF-8 file: the loader reads them as the start of the
+// first word, and the keyword there as an unknown one. The stream is left where it was.
+void CheckByteOrderMark(TStream& stream, TSyncLint& lint) {
+    const int64_t start = stream.GetPosition();
+    uint8_t head[3] = {0, 0, 0};
+    const size_t n = stream.Read(head, sizeof head);
+    stream.SetPosition(start);
+    if (n == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
+        lint.Report(1, true,
+                    "the file starts with a byte-order mark (bytes EF BB BF); the demo reads it as part of "
+                    "the first word, so what follows is misread: save the file without one");
+    }
+}
+
 } // namespace
 
 int PartKeyIndex(const std::string& name) {
@@ -241,6 +266,7 @@ std::vector<TSyncFinding> LintSyncScript(TStream& stream) {
 
 std::vector<TSyncFinding> LintSyncScript(TStream& stream, TSyncDemo& loaded) {
     TSyncLint lint;
+    CheckByteOrderMark(stream, lint);
     TMp3SyncTokenizer loader(stream, &lint);
     lint.CheckModel(loader.GetDemo());
     lint.LocateByLine();
@@ -253,6 +279,7 @@ std::vector<TSyncFinding> LintSyncScriptErrors(TStream& stream, size_t keep, siz
     TSyncLint lint;
     lint.ErrorsOnly = true;
     lint.Keep = keep;
+    CheckByteOrderMark(stream, lint);
     {
         TMp3SyncTokenizer loader(stream, &lint);
         lint.CheckModel(loader.GetDemo());

@@ -112,12 +112,15 @@ void TMp3SyncTokenizer::ReadBlock(const char* keyword, bool topLevel, Keywords k
     }
 }
 
-double TMp3SyncTokenizer::ReadValue(const char* keyword) {
+double TMp3SyncTokenizer::ReadValue(const char* keyword, bool whole) {
     int line = GetTokenLine();
     const bool number = NextToken() == TokenNumber;
     const double value = NumberValue;
     if (Observer) {
         if (number) {
+            const double used = RoundHalfEven(value);
+            if (whole && std::isfinite(value) && used != value)
+                Observer->FractionRounded(keyword, line, value, used);
             CheckRunOn(keyword, line);
         } else {
             Observer->ValueMissing(keyword, line, value);
@@ -127,10 +130,11 @@ double TMp3SyncTokenizer::ReadValue(const char* keyword) {
 }
 
 // Called right after a number: the word it runs into is read ahead, for the observer, and pushed back, so
-// that the loader reads on exactly as it would without one. A word starting with '*' is a keyword in its own
+// that the loader reads on exactly as it would without one; a comma right after it is only told. A word starting with '*' is a keyword in its own
 // right, written without a space.
 void TMp3SyncTokenizer::CheckRunOn(const char* keyword, int line) {
     const int next = Lookahead;
+    if (next == ',') Observer->CommaAfterNumber(keyword, line, NumberValue);
     if (next < 0 || next == '*' || !(CharClass[next] & ClassWord)) return;
     const double value = NumberValue;
     NextToken();
@@ -140,7 +144,7 @@ void TMp3SyncTokenizer::CheckRunOn(const char* keyword, int line) {
 
 int32_t TMp3SyncTokenizer::ReadQuantity() {
     int line = GetTokenLine();
-    double requested = ReadValue("*QUANTITY");
+    double requested = ReadValue("*QUANTITY", true);
     int32_t count = RoundToInt32(requested);
     int32_t stored = count < 0 ? 0 : count > MaxQuantity ? MaxQuantity : count;
     if ((stored != count || std::isnan(requested)) && Observer) {
@@ -204,8 +208,8 @@ void TMp3SyncTokenizer::ParseDot() {
             dot.SetQuantity(ReadQuantity());
         } else if (StringValue == "*VALUE"sv) {
             int valueLine = GetTokenLine();
-            int32_t index = RoundToInt32(ReadValue("*VALUE"));
-            double value = ReadValue("*VALUE");
+            int32_t index = RoundToInt32(ReadValue("*VALUE", true));
+            double value = ReadValue("*VALUE", true);
             if (index >= 1 && index <= dot.Quantity) {
                 dot.SetValue(index - 1, RoundToFloat(value));
             } else if (Observer) {
@@ -265,8 +269,8 @@ void TMp3SyncTokenizer::ParsePartChannels(TPart& part) {
             part.SetChannelCount(ReadQuantity());
         } else if (StringValue == "*CHANNEL"sv) {
             int slotLine = GetTokenLine();
-            int32_t slot = RoundToInt32(ReadValue("*CHANNEL"));
-            int32_t channel = RoundToInt32(ReadValue("*CHANNEL"));
+            int32_t slot = RoundToInt32(ReadValue("*CHANNEL", true));
+            int32_t channel = RoundToInt32(ReadValue("*CHANNEL", true));
             if (slot >= 1 && slot <= part.ChannelCount) {
                 part.SetChannelNumber(slot - 1, channel);
             } else if (Observer) {

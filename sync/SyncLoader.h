@@ -57,6 +57,16 @@ public:
     virtual void NumberRunsOn(const char* keyword, int line, double value, const std::string& word) {
         (void)keyword, (void)line, (void)value, (void)word;
     }
+    // The number in a value's place was followed straight by a comma, which is no decimal mark here: "15,5"
+    // is the number 15, and the "," and the 5 after it are tokens the block ignores.
+    virtual void CommaAfterNumber(const char* keyword, int line, double value) {
+        (void)keyword, (void)line, (void)value;
+    }
+    // A number with a fraction where a whole one is kept (a value, an index, a count): `used` is what it
+    // was rounded to.
+    virtual void FractionRounded(const char* keyword, int line, double value, double used) {
+        (void)keyword, (void)line, (void)value, (void)used;
+    }
 };
 
 class TMp3SyncTokenizer : public TStreamTokenizer {
@@ -89,7 +99,8 @@ private:
     void ParsePart();
     void ParsePartChannels(TPart& part);
 
-    double ReadValue(const char* keyword);
+    // `whole`: the value is rounded to a whole number where it is kept.
+    double ReadValue(const char* keyword, bool whole = false);
     int32_t ReadQuantity();
     void CheckRunOn(const char* keyword, int line);
 

@@ -13,3 +13,7 @@ void OpenMissingStandardStreams() {
         if (opened >= 0 && opened != fd) close(opened);
     }
 }
+
+bool StandardErrorIsTerminal() {
+    return isatty(2) == 1;
+}

@@ -2,9 +2,19 @@
 // full screen; leaving full screen hands the user's mode back.
 #include "platform/DisplayMode.h"
 
+#include "platform/Backend.h"
 #include "platform/sdl/SdlPlatform.h"
 
+#include <atomic>
+
 namespace {
+
+// The window in full screen, for a crash to take out of it.
+std::atomic<SDL_Window*> FullScreen{nullptr};
+
+void LeaveFullScreenAfterCrash() {
+    if (SDL_Window* window = FullScreen.load()) SDL_SetWindowFullscreen(window, 0);
+}
 
 // 32 bits per pixel is reported by SDL as 24 bits of colour in 4 bytes.
 TDisplayModeOffer OfferOf(const SDL_DisplayMode& mode) {
@@ -32,9 +42,12 @@ bool ApplyDisplayMode(TPlatformWindow& fullScreenWindow, const TPlatformDisplayM
     const int chosen = ChooseDisplayMode(offers, OfferOf(current), mode);
     if (chosen < 0) return false;
     if (SDL_SetWindowDisplayMode(window, &modes[static_cast<size_t>(chosen)]) != 0) return false;
+    FullScreen = window;
+    Backend::SetCrashRestore(LeaveFullScreenAfterCrash);
     return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0;
 }
 
 void RestoreDisplayMode(TPlatformWindow& fullScreenWindow) {
+    FullScreen = nullptr;
     if (SDL_Window* window = fullScreenWindow.GetImpl().Window) SDL_SetWindowFullscreen(window, 0);
 }

@@ -113,6 +113,10 @@ void OpenMissingStandardStreams() {
     std::setvbuf(stderr, nullptr, _IONBF, 0);
 }
 
+bool StandardErrorIsTerminal() {
+    return _isatty(_fileno(stderr)) != 0;
+}
+
 TFileWatch::TStatus TFileWatch::Read() const {
     TStatus status;
     // Opened without denying anything to an editor that saves meanwhile.

@@ -194,7 +194,7 @@ screenshot-unwritable)
   xdotool windowactivate --sync "$window" key F12 2>/dev/null || xdotool key F12
   sleep 1
   kill -0 $pid 2>/dev/null || { cat err.txt >&2; fail "a failed screenshot ended the show"; }
-  grep -q "Cannot create file bmp1.bmp: Is a directory" err.txt || { cat err.txt >&2; fail "no line names the screenshot and the reason"; }
+  grep -q "Cannot create file bmp1.bmp: a directory, not a file" err.txt || { cat err.txt >&2; fail "no line names the screenshot and the reason"; }
   xdotool key Escape
   wait_exit 2
   [ "$code" -eq 0 ] || fail "exit code $code"

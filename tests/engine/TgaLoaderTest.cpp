@@ -93,14 +93,33 @@ TEST(TgaLoader, ConversionCoversExactlyWidthTimesHeightPixels) {
 //----------------------------------------------------------------------------------------------------------
 // Sizes, short blocks and refusals
 
-TEST(TgaLoader, ShortPixelBlockIsZeroFilledWithAWarning) {
-    const std::vector<uint8_t> bytes = TgaBytes(2, 2, 24, {1, 2, 3, 4, 5}); // 12 bytes promised, 5 stored
-    testing::internal::CaptureStderr();
-    auto image = ReadBytes(bytes, "short.tga");
-    const std::string warning = testing::internal::GetCapturedStderr();
+TEST(TgaLoader, APixelBlockShorterThanTheHeaderPromisesIsADamagedFile) {
+    struct Case {
+        int width, height, bits;
+        size_t stored;
+        const char* warning; // after "tga: short.tga: "
+    };
+    const Case cases[] = {
+        {2, 2, 24, 5,
+         "refused, the file is damaged: its header promises 12 bytes of pixels (2 x 2 at 24 bits) and 5 follow"},
+        {2, 2, 24, 0,
+         "refused, the file is damaged: its header promises 12 bytes of pixels (2 x 2 at 24 bits) and 0 follow"},
+        // A small file claiming the largest picture the limits allow: refused before 256 MB are allocated.
+        {8192, 8192, 32, 393216,
+         "refused, the file is damaged: its header promises 268435456 bytes of pixels (8192 x 8192 at 32 "
+         "bits) and 393216 follow"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << c.stored << " bytes");
+        const std::vector<uint8_t> bytes = TgaBytes(c.width, c.height, c.bits, std::vector<uint8_t>(c.stored, 9));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ReadBytes(bytes, "short.tga"), nullptr);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("tga: short.tga: ") + c.warning + "\n");
+    }
+    // Bytes beyond the block are not its business.
+    auto image = ReadBytes(TgaBytes(2, 2, 24, std::vector<uint8_t>(13, 9)), "long.tga");
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->Pixels, (std::vector<uint8_t>{1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_THAT(warning, HasSubstr("tga: short.tga: pixel block ends 7 bytes early"));
+    EXPECT_EQ(image->Pixels, std::vector<uint8_t>(12, 9));
 }
 
 TEST(TgaLoader, RefusesEveryUnsupportedVariantNamingTheReason) {
@@ -141,7 +160,7 @@ TEST(TgaLoader, RefusesEveryUnsupportedVariantNamingTheReason) {
 
 TEST(TgaLoader, HeadersDeclaringMoreThanTheLimitsAreRefusedBeforeAnythingIsAllocated) {
     // Only the 18 header bytes are given: what is refused is what the header declares, not what the input
-    // holds. Within the limits a short block is still zero-filled.
+    // holds. Within the limits the short block makes it a damaged file.
     struct Case {
         int width, height, bits;
         TTGALimits limits;
@@ -157,7 +176,8 @@ TEST(TgaLoader, HeadersDeclaringMoreThanTheLimitsAreRefusedBeforeAnythingIsAlloc
          32,
          {},
          "refused, size 8192 x 8193 at 32 bits needs 268468224 bytes, more than 268435456"},
-        {8, 2, 32, small, "pixel block ends 64 bytes early, the rest is filled with zeros"},
+        {8, 2, 32, small,
+         "refused, the file is damaged: its header promises 64 bytes of pixels (8 x 2 at 32 bits) and 0 follow"},
         {8, 3, 24, small, "refused, size 8 x 3 at 24 bits needs 72 bytes, more than 64"},
         {9, 1, 8, small, "refused, size 9 x 1 is wider or taller than 8 pixels"},
     };

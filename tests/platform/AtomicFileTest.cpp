@@ -15,6 +15,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -115,10 +116,54 @@ TEST_F(AtomicFile, SaysWhyItCannotBeMadeOrPutInPlace) {
     EXPECT_EQ(nowhere.GetError(), "No such file or directory");
     EXPECT_FALSE(nowhere.Commit());
 
-    std::filesystem::create_directory(Dir + "/taken.png");
+    // A folder that appears under the name after the file was made: the rename says no.
     TAtomicFile file(Dir + "/taken.png");
+    ASSERT_TRUE(file.IsOpen()) << file.GetError();
+    std::filesystem::create_directory(Dir + "/taken.png");
     std::fputs("picture", file.GetStream());
     EXPECT_FALSE(file.Commit());
     EXPECT_EQ(file.GetError(), "Is a directory");
     EXPECT_EQ(Names(), std::vector<std::string>{"taken.png"});
+}
+
+TEST_F(AtomicFile, ANameThatIsThereAndNotARegularFileIsRefusedBeforeAnythingIsMade) {
+    // The rename would take the place of the node itself: a device, a FIFO a reader waits on, a folder.
+    Put("target.png", "good");
+    ASSERT_EQ(symlink("fifo.png", (Dir + "/to-fifo.png").c_str()), 0);
+    ASSERT_EQ(symlink("target.png", (Dir + "/to-file.png").c_str()), 0);
+    ASSERT_EQ(mkfifo((Dir + "/fifo.png").c_str(), 0600), 0);
+    std::filesystem::create_directory(Dir + "/folder.png");
+    // A node like /dev/null's own, made here; only root may make one.
+    const bool device = mknod((Dir + "/device.png").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    const struct {
+        const char* Name;
+        std::string Why;
+    } cases[] = {
+        {"fifo.png", "a FIFO, not a regular file"},
+        {"to-fifo.png", "a FIFO, not a regular file"},
+        {"folder.png", "a directory, not a file"},
+        {"device.png", device ? "a device, not a regular file" : ""},
+        {"missing.png", ""},
+        {"target.png", ""},
+    };
+    const std::vector<std::string> before = Names();
+    for (const auto& c : cases) {
+        if (!device && c.Name == std::string("device.png")) continue;
+        EXPECT_EQ(TAtomicFile::WhyNotReplaceable(Dir + "/" + c.Name), c.Why) << c.Name;
+        if (c.Why.empty()) continue;
+        TAtomicFile file(Dir + "/" + c.Name);
+        EXPECT_FALSE(file.IsOpen()) << c.Name;
+        EXPECT_EQ(file.GetError(), c.Why) << c.Name;
+        EXPECT_FALSE(file.Commit()) << c.Name;
+    }
+    EXPECT_EQ(Names(), before) << "no temporary file made, nothing replaced";
+
+    // A link to a regular file is replaced itself; what it points at stays.
+    TAtomicFile file(Dir + "/to-file.png");
+    ASSERT_TRUE(file.IsOpen()) << file.GetError();
+    std::fputs("new", file.GetStream());
+    ASSERT_TRUE(file.Commit()) << file.GetError();
+    EXPECT_EQ(Slurp("to-file.png"), "new");
+    EXPECT_EQ(Slurp("target.png"), "good");
+    EXPECT_FALSE(std::filesystem::is_symlink(Dir + "/to-file.png"));
 }

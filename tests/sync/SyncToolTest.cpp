@@ -271,6 +271,27 @@ TEST(LintSyncScript, ReportsWhatEndsOrChangesTheDemo) {
          WithPart("*NAME 3D *START 0 *STOP 9"),
          {"7 E *NAME is not followed by a word or quoted string on its line; the name is empty",
           "7 W *NAME reads the number 3 and then \"D\" as a word of its own", "7 E part has no name"}},
+        // Habits from elsewhere that the format reads differently, silently but for the lint.
+        {"a byte-order mark",
+         "\xEF\xBB\xBF" + WithPart(GoodPart("Back1")),
+         {"1 E the file starts with a byte-order mark (bytes EF BB BF); the demo reads it as part of the first "
+          "word, so what follows is misread: save the file without one",
+          // What follows, misread: the first keyword is not known, and the channel list with it.
+          "2 E *CHANNEL is not read inside the top level", "3 E *DOT is not read", "3 E *FRAME is not read",
+          "3 E *QUANTITY is not read", "3 E *VALUE is not read",
+          "7 E part \"Back1\" listens to channel 1, outside 1..0"}},
+        {"decimal commas",
+         WithGoodParts("*CHANNELS { *CHANNEL {\n*DOT { *FRAME 15,5 *QUANTITY 1 *VALUE 1 2,5 } } }"),
+         {"2 W *FRAME reads the number 15 and stops at the comma; what follows it is ignored (the decimal "
+          "mark is a point)",
+          "2 W *VALUE reads the number 2 and stops at the comma"}},
+        {"fractions where whole numbers are kept",
+         WithGoodParts("*CHANNELS { *CHANNEL {\n*DOT { *FRAME 15.5 *QUANTITY 1.5 *VALUE 1 1.49 } } }") +
+             WithPart("*NAME white *START 0 *STOP 9 *CHANNELS { *QUANTITY 1 *CHANNEL 1.4 1 }")
+                 .substr(Channel.size()),
+         {"2 W *QUANTITY 1.5 is not a whole number; 2 is used",
+          "2 W *VALUE 1.49 is not a whole number; 1 is used",
+          "7 W *CHANNEL 1.4 is not a whole number; 1 is used"}},
         {"a keyword right after a number reads as written",
          WithPart("*NAME white *START 0*STOP 9*CHANNELS { *QUANTITY 1*CHANNEL 1 1 }"),
          {}},

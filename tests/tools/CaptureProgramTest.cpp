@@ -15,6 +15,8 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -174,7 +176,7 @@ TEST_F(CaptureProgram, AMissingOrKilledFfmpegIsNamedAndTheOldVideoKept) {
         EXPECT_EQ(tail, c.Message) << run.Errors;
         if (c.Alone) {
             // A loaded machine may take long enough for the progress line to show; nothing else may.
-            static const std::regex progress("\rcapture: \\w+ \\d+/\\d+ \\(\\d+%\\)\n?");
+            static const std::regex progress("capture: \\w+ \\d+/\\d+ \\(\\d+%\\)\n");
             EXPECT_EQ(std::regex_replace(run.Errors, progress, ""), c.Message);
         }
         EXPECT_TRUE(Slurp(Out + "/video.mp4") == "good");
@@ -185,7 +187,7 @@ TEST_F(CaptureProgram, AMissingOrKilledFfmpegIsNamedAndTheOldVideoKept) {
 TEST_F(CaptureProgram, AFullDiskLeavesNoCutOffFileAndKeepsTheGoodOne) {
     // A file size limit of 20 KB stands in for the full disk, for the capture and ffmpeg alike.
     UseScript(kFadeScript);
-    const std::string full = "ulimit -f 40; trap '' XFSZ; MESA_SHADER_CACHE_DISABLE=true exec";
+    const std::string full = "ulimit -f 40; MESA_SHADER_CACHE_DISABLE=true exec";
     fs::create_directory(Out + "/frames");
     const struct {
         std::string Arguments, File, Message;
@@ -313,8 +315,71 @@ TEST_F(CaptureProgram, SigtermStopsPicturesBetweenTwoAndLeavesTheWrittenOnesWhol
 TEST_F(CaptureProgram, LongWorkShowsItsProgress) {
     const TRun pictures = Capture("--time 0 --time 4000 --time 8000 --time 12000 --out " + Out);
     EXPECT_EQ(pictures.ExitCode, 0);
-    EXPECT_NE(pictures.Errors.find("\rcapture: picture 4/4 (100%)\n"), std::string::npos) << pictures.Errors;
+    // stderr is a file here: whole lines, no carriage return to rewrite them in place.
+    EXPECT_NE(pictures.Errors.find("capture: picture 4/4 (100%)\n"), std::string::npos) << pictures.Errors;
     const TRun sheet = Capture("--contact-sheet " + Out + "/sheet.png --every 30");
     EXPECT_EQ(sheet.ExitCode, 0);
-    EXPECT_NE(sheet.Errors.find("\rcapture: thumbnail 5/5 (100%)\n"), std::string::npos) << sheet.Errors;
+    EXPECT_NE(sheet.Errors.find("capture: thumbnail 5/5 (100%)\n"), std::string::npos) << sheet.Errors;
+    EXPECT_EQ(pictures.Errors.find('\r'), std::string::npos) << pictures.Errors;
+    EXPECT_EQ(sheet.Errors.find('\r'), std::string::npos) << sheet.Errors;
+}
+
+TEST_F(CaptureProgram, AnOutputThatIsThereAndNotARegularFileIsRefusedBeforeAnyWork) {
+    // The rename would take the place of the node itself (as root, even of /dev/null): nodes of the
+    // test's own stand in for the system's.
+    ASSERT_EQ(mkfifo((Out + "/fifo.png").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((Out + "/fifo.mp4").c_str(), 0600), 0);
+    fs::create_directory(Out + "/dd");
+    fs::create_directory(Out + "/sheet.png");
+    const bool device = mknod((Out + "/dd/000000.png").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    if (!device) {
+        ASSERT_EQ(mkfifo((Out + "/dd/000000.png").c_str(), 0600), 0);
+    }
+    const std::string node = device ? "a device, not a regular file" : "a FIFO, not a regular file";
+    const struct {
+        std::string Arguments, Said;
+    } cases[] = {
+        {"--contact-sheet " + Out + "/fifo.png", "capture: cannot write " + Out + "/fifo.png: a FIFO, not a regular file\n"},
+        {"--contact-sheet " + Out + "/sheet.png", "capture: cannot write " + Out + "/sheet.png: a directory, not a file\n"},
+        {"--time 0 --out " + Out + "/dd", "capture: cannot write " + Out + "/dd/000000.png: " + node + "\n"},
+        {"--from 0 --to 100 --fps 2 --out " + Out + "/dd", "capture: cannot write " + Out + "/dd/000000.png: " + node + "\n"},
+        {"--from 0 --to 100 --out " + Out + "/fifo.mp4", "capture: cannot write " + Out + "/fifo.mp4: a FIFO, not a regular file\n"},
+    };
+    for (const auto& c : cases) {
+        const TRun run = Capture(c.Arguments);
+        EXPECT_EQ(run.ExitCode, 1) << c.Arguments;
+        EXPECT_EQ(run.Errors, c.Said) << "nothing else done: " << c.Arguments;
+    }
+    EXPECT_TRUE(fs::is_fifo(Out + "/fifo.png"));
+    EXPECT_TRUE(fs::is_fifo(Out + "/fifo.mp4"));
+    EXPECT_TRUE(device ? fs::is_character_file(Out + "/dd/000000.png") : fs::is_fifo(Out + "/dd/000000.png"));
+    EXPECT_EQ(HiddenFiles(Out), std::vector<std::string>{});
+}
+
+TEST_F(CaptureProgram, NeverWritesOverTheDemosOwnFiles) {
+    UseScript(kFadeScript);
+    const std::string script = Slurp(Demo + "/sync.nsk"), picture = Slurp(Demo + "/bg.tga");
+    fs::create_symlink("sync.nsk", Demo + "/link.png");
+    // The script, a picture, the script through a link, a plug-in.
+    for (const std::string output : {"sync.nsk", "bg.tga", "./link.png", "fxplug.so"}) {
+        const TRun run = Capture("--contact-sheet " + output + " --every 60");
+        EXPECT_EQ(run.ExitCode, 2) << output;
+        EXPECT_NE(run.Errors.find("capture: " + output + " is the demo's input "), std::string::npos)
+            << run.Errors;
+        EXPECT_NE(run.Errors.find("; not writing over it\n"), std::string::npos) << run.Errors;
+    }
+    EXPECT_TRUE(Slurp(Demo + "/sync.nsk") == script);
+    EXPECT_TRUE(Slurp(Demo + "/bg.tga") == picture);
+    EXPECT_TRUE(fs::is_symlink(Demo + "/link.png"));
+    EXPECT_EQ(HiddenFiles(Demo), std::vector<std::string>{});
+}
+
+TEST_F(CaptureProgram, UnderFixedGLAPlugInThatDoesNotLoadEndsTheCapture) {
+    // The comparison mode: a picture without the plug-in's effect would compare nothing.
+    UseScript(kFadeScript);
+    Put(Demo + "/fixedgl/fxplug.so", std::string(4096, 'x'));
+    const TRun run = Capture("--gl fixedgl --time 1000 --out " + Out + "/pictures");
+    EXPECT_EQ(run.ExitCode, 1) << run.Errors;
+    EXPECT_NE(run.Errors.find("capture: --gl fixedgl: cannot load fxPlug: "), std::string::npos) << run.Errors;
+    EXPECT_FALSE(fs::exists(Out + "/pictures/000000.png"));
 }

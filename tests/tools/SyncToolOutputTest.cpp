@@ -16,6 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -96,11 +99,29 @@ TEST_F(SyncToolOutput, TheTimelineIsNeverWrittenOverItsInputs) {
     EXPECT_EQ(Slurp(Dir + "/music.mp3"), "music");
 }
 
+TEST_F(SyncToolOutput, ATimelineOntoADeviceOrFifoIsRefusedBeforeAnyWork) {
+    // Nodes of the test's own stand in for the system's (as root, the rename replaced /dev/null itself).
+    ASSERT_EQ(mkfifo((Dir + "/fifo.png").c_str(), 0600), 0);
+    const bool device = mknod((Dir + "/device.png").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    std::vector<std::pair<std::string, std::string>> cases = {{"fifo.png", "a FIFO, not a regular file"}};
+    if (device) cases.push_back({"device.png", "a device, not a regular file"});
+    for (const auto& [name, why] : cases) {
+        const TRun run = Tool("timeline " + ScriptFile + " -o " + Dir + "/" + name);
+        EXPECT_EQ(run.ExitCode, 1) << name;
+        EXPECT_EQ(run.Errors, "vellum_sync: cannot write " + Dir + "/" + name + ": " + why + "\n");
+    }
+    EXPECT_TRUE(fs::is_fifo(Dir + "/fifo.png"));
+    if (device) {
+        EXPECT_TRUE(fs::is_character_file(Dir + "/device.png"));
+    }
+    for (const std::string& name : Names()) EXPECT_NE(name[0], '.') << "no temporary file left";
+}
+
 TEST_F(SyncToolOutput, ATimelineThatCannotBeFinishedLeavesTheOldPicture) {
     std::ofstream(Dir + "/timeline.png") << "good";
     // A file size limit of 2 KB stands in for a full disk.
     const TRun run =
-        Tool("timeline " + ScriptFile + " -o " + Dir + "/timeline.png", "ulimit -f 4; trap '' XFSZ;");
+        Tool("timeline " + ScriptFile + " -o " + Dir + "/timeline.png", "ulimit -f 4;");
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.Errors, "vellum_sync: cannot write " + Dir + "/timeline.png: File too large\n");
     EXPECT_TRUE(Slurp(Dir + "/timeline.png") == "good");

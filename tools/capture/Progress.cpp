@@ -1,16 +1,21 @@
 // The capture's progress line.
 #include "tools/capture/Progress.h"
 
+#include "platform/Log.h"
+
 #include <cstdio>
 
 namespace {
 
 constexpr auto kQuietStart = std::chrono::milliseconds(500);
 constexpr auto kInterval = std::chrono::milliseconds(250);
+// A log file keeps every line: fewer of them.
+constexpr auto kLogInterval = std::chrono::seconds(5);
 
 } // namespace
 
-TProgress::TProgress(const char* what, long total) : What(what), Total(total), Started(TClock::now()) {}
+TProgress::TProgress(const char* what, long total)
+    : What(what), Total(total), Started(TClock::now()), InPlace(StandardErrorIsTerminal()) {}
 
 TProgress::~TProgress() {
     End();
@@ -20,14 +25,15 @@ void TProgress::Show(long done) {
     const auto now = TClock::now();
     const bool last = done >= Total;
     if (!Shown && (now - Started < kQuietStart || last)) return;
-    if (Shown && !last && now - LastShown < kInterval) return;
-    std::fprintf(stderr, "\rcapture: %s %ld/%ld (%.0f%%)", What, done, Total,
-                 Total > 0 ? 100.0 * static_cast<double>(done) / static_cast<double>(Total) : 100.0);
+    if (Shown && !last && now - LastShown < (InPlace ? kInterval : kLogInterval)) return;
+    std::fprintf(stderr, "%scapture: %s %ld/%ld (%.0f%%)%s", InPlace ? "\r" : "", What, done, Total,
+                 Total > 0 ? 100.0 * static_cast<double>(done) / static_cast<double>(Total) : 100.0,
+                 InPlace ? "" : "\n");
     Shown = true;
     LastShown = now;
 }
 
 void TProgress::End() {
-    if (Shown) std::fputc('\n', stderr);
+    if (Shown && InPlace) std::fputc('\n', stderr);
     Shown = false;
 }

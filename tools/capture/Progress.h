@@ -1,4 +1,5 @@
-// A progress line on stderr for long work, rewritten in place: "capture: picture 12/100 (12%)".
+// A progress line on stderr for long work, rewritten in place on a terminal, "capture: picture 12/100
+// (12%)"; elsewhere (a log file, a pipe) a whole line now and then.
 #pragma once
 
 #include <chrono>
@@ -23,5 +24,6 @@ private:
     const char* What;
     long Total;
     TClock::time_point Started, LastShown;
+    bool InPlace; // stderr is a terminal
     bool Shown = false;
 };

@@ -9,10 +9,12 @@
 
 #include "contract/DemoFacts.h"
 #include "parts/Registration.h"
+#include "platform/AtomicFile.h"
 #include "platform/ChildProcess.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/Log.h"
 #include "platform/OpenGLTable.h"
+#include "platform/Stream.h"
 #include "platform/Window.h"
 #include "fixedgl/FixedGL.h"
 #include "runtime/FastForward.h"
@@ -29,6 +31,9 @@
 #include <vector>
 
 namespace {
+
+// Exit status of a command line that cannot be carried out as asked.
+constexpr int ExitBadArguments = 2;
 
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::duration d) {
@@ -61,13 +66,52 @@ std::filesystem::path TargetFolder(const TCaptureOptions& o) {
     return o.Out;
 }
 
-bool WriteNumberedPng(const std::string& folder, size_t n, const std::vector<uint8_t>& frame) {
+std::string NumberedPngName(const std::string& folder, size_t n) {
     char name[32];
     std::snprintf(name, sizeof name, "/%06zu.png", n);
+    return folder + name;
+}
+
+bool WriteNumberedPng(const std::string& folder, size_t n, const std::vector<uint8_t>& frame) {
+    const std::string name = NumberedPngName(folder, n);
     std::string error;
-    if (WritePng(folder + name, kCaptureWidth, kCaptureHeight, frame, error)) return true;
-    Log("capture", "cannot write %s%s: %s", folder.c_str(), name, error.c_str());
+    if (WritePng(name, kCaptureWidth, kCaptureHeight, frame, error)) return true;
+    Log("capture", "cannot write %s: %s", name.c_str(), error.c_str());
     return false;
+}
+
+// Every file the capture will write.
+std::vector<std::string> OutputFiles(const TCaptureOptions& o) {
+    if (!o.Sheet.empty()) return {o.Sheet};
+    if (o.HaveRange && !IsPictureFolder(o.Out)) return {o.Out};
+    const size_t count = o.HaveRange ? static_cast<size_t>(o.GetFrameCount()) : o.Times.size();
+    std::vector<std::string> names;
+    for (size_t n = 0; n < count; ++n)
+        names.push_back(NumberedPngName(o.Out, n));
+    return names;
+}
+
+// A device, a FIFO or a folder under an output's name would be replaced by the rename (or wait for a
+// reader): refused before any work.
+bool OutputsAreFiles(const std::vector<std::string>& outputs) {
+    for (const std::string& output : outputs) {
+        const std::string why = TAtomicFile::WhyNotReplaceable(output);
+        if (why.empty()) continue;
+        Log("capture", "cannot write %s: %s", output.c_str(), why.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Once the demo has started up, every file it read is known: no output takes the place of one.
+bool OutputsAreNotInputs(const std::vector<std::string>& outputs) {
+    for (const std::string& output : outputs) {
+        const std::string input = InputFileAt(output);
+        if (input.empty()) continue;
+        Log("capture", "%s is the demo's input %s; not writing over it", output.c_str(), input.c_str());
+        return false;
+    }
+    return true;
 }
 
 // SIGINT or SIGTERM asked the capture to stop; 0 while none has.
@@ -114,6 +158,14 @@ bool DrawThroughFixedGL() {
     source.ContextsAreES = true;
     source.LibraryFolder = kFixedGLLibraryFolder;
     UseGLSource(source);
+    // A comparison with an effect missing compares nothing: a plug-in that does not load ends the capture
+    // here, where the demo would only warn and draw on without it.
+    for (const char* name : {kFxPlugLibraryName, kQuillLibraryName}) {
+        if (!LoadDynamicLibrary(name)) {
+            Log("capture", "--gl fixedgl: cannot load %s: %s", name, DynamicLibraryLastError().c_str());
+            return false;
+        }
+    }
     return true;
 }
 
@@ -283,6 +335,7 @@ int CaptureContactSheet(TCaptureSession& session, const TCaptureOptions& o) {
 
 int main(int argc, char** argv) {
     OpenMissingStandardStreams();
+    FailWritesPastFileSizeLimit();
     TCaptureOptions options;
     try {
         if (!ParseCaptureOptions(argc, argv, options)) {
@@ -291,11 +344,13 @@ int main(int argc, char** argv) {
         }
     } catch (const TCaptureUsageError& error) {
         std::fprintf(stderr, "capture: %s\n%s", error.Problem.c_str(), kCaptureUsage);
-        return 2;
+        return ExitBadArguments;
     }
     // A signal stops the capture between frames, so that what it wrote is whole.
     Application::InstallSignalHandlers();
     try {
+        const std::vector<std::string> outputs = OutputFiles(options);
+        if (!OutputsAreFiles(outputs)) return 1;
         if (options.GL == TCaptureGL::FixedGL && !DrawThroughFixedGL()) return 1;
         if (!MakeFolder(TargetFolder(options))) return 1;
         // ffmpeg first: a missing encoder shows before the demo has started up.
@@ -314,6 +369,7 @@ int main(int argc, char** argv) {
                 SignalName(StopSignal()).c_str());
             return StoppedStatus();
         }
+        if (!OutputsAreNotInputs(outputs)) return ExitBadArguments;
         if (!options.Times.empty()) return CapturePictures(session, options);
         if (encoder) return CaptureVideo(session, *encoder, options);
         if (options.HaveRange) return CaptureVideoPictures(session, options);

@@ -5,6 +5,7 @@
 #include "tools/vellum_sync/SyncDump.h"
 #include "tools/vellum_sync/Timeline.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Audio.h"
 #include "platform/DemoError.h"
 #include "platform/Log.h"
@@ -89,6 +90,12 @@ std::string ParseTimeline(int argc, char** argv, TTimelineArguments& arguments) 
 }
 
 int Timeline(const TTimelineArguments& arguments) {
+    // A device or FIFO under the picture's name would be replaced by the rename: refused before any work.
+    const std::string why = TAtomicFile::WhyNotReplaceable(arguments.Out);
+    if (!why.empty()) {
+        Log("vellum_sync", "cannot write %s: %s", arguments.Out.c_str(), why.c_str());
+        return 1;
+    }
     TFileStream stream(arguments.Script, TFileMode::OpenRead);
     TSyncDemo demo;
     std::vector<TSyncFinding> findings = LintSyncScript(stream, demo);
@@ -131,6 +138,7 @@ int Timeline(const TTimelineArguments& arguments) {
 } // namespace
 
 int main(int argc, char** argv) {
+    FailWritesPastFileSizeLimit();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
             std::cout << UsageText;
