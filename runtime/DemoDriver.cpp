@@ -169,6 +169,7 @@ void TDemoDriver::SaveScreenshot(const std::string& fileName) {
 }
 
 void TDemoDriver::Present() {
+    if (PresentObserver) PresentObserver(Clock->GetTime());
     Device->Present();
     if (FrameLimit <= 0) return;
     if (++Presented == 1) {
