@@ -27,7 +27,9 @@ const port = await new Promise((done) => {
     probe.close(() => done(free));
   });
 });
-const server = spawn(options.server, [options.site, String(port)], { stdio: ['ignore', 'ignore', 'inherit'] });
+const server = spawn(options.server, [options.site, String(port)], { stdio: ['ignore', 'ignore', 'pipe'] });
+let serverLog = '';
+server.stderr.on('data', (part) => { serverLog += part; });
 
 const get = (path, headers) => new Promise((done, fail) => {
   const req = request({ host: '127.0.0.1', port, path, headers }, (response) => {
@@ -76,5 +78,6 @@ try {
   server.kill('SIGINT');
 }
 process.stdout.write(JSON.stringify(figures) + '\n');
+if (failures.length) process.stderr.write(serverLog);
 for (const f of failures) process.stderr.write(`serve-site: ${f}\n`);
 process.exit(failures.length ? 1 : 0);
