@@ -189,3 +189,12 @@ export async function runPage({ dir, page, timeoutMs = 60000, screenshotFile, se
     await server.close();
   }
 }
+
+// Ends a test script: closes what it started (in order), prints its figures as a JSON line and each failure
+// on stderr, and exits 1 when there is one.
+export async function finish(name, figures, failures, closers) {
+  for (const close of closers) await close();
+  process.stdout.write(JSON.stringify(figures) + '\n');
+  for (const f of failures) process.stderr.write(`${name}: ${f}\n`);
+  process.exit(failures.length ? 1 : 0);
+}

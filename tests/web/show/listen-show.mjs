@@ -9,7 +9,7 @@
 //        (a page the browser throttles): the music still plays without a gap
 // Prints the figures as JSON; exits 1 on a failed check.
 import { readFileSync } from 'node:fs';
-import { openPage, serveFolder, startBrowser } from '../harness.mjs';
+import { finish, openPage, serveFolder, startBrowser } from '../harness.mjs';
 
 const options = { seconds: 6 };
 const argv = process.argv.slice(2);
@@ -155,11 +155,6 @@ try {
   }
 } catch (error) {
   failures.push(error.message);
-} finally {
-  clearTimeout(watchdog);
-  await browser.close();
-  await server.close();
 }
-process.stdout.write(JSON.stringify(figures) + '\n');
-for (const f of failures) process.stderr.write(`listen-show: ${f}\n`);
-process.exit(failures.length ? 1 : 0);
+clearTimeout(watchdog);
+await finish('listen-show', figures, failures, [browser.close, server.close]);

@@ -8,7 +8,7 @@
 // here has no sound device), the show plays on its own clock at real speed with a notice, and a click
 // starts the sound where the browser can, the show's clock moving onto the audio's without a jump.
 // Prints the figures as JSON; exits 1 on a failed check.
-import { kBrowser, openPage, serveFolder, startBrowser } from '../harness.mjs';
+import { finish, kBrowser, openPage, serveFolder, startBrowser } from '../harness.mjs';
 
 const argv = process.argv.slice(2);
 const site = argv[0] === '--site' ? argv[1] : undefined;
@@ -126,11 +126,6 @@ try {
   check(!server.notFound.length, `the page asked for what is not there: ${server.notFound.join(', ')}`);
 } catch (error) {
   failures.push(error.message);
-} finally {
-  clearTimeout(watchdog);
-  await browser.close();
-  await server.close();
 }
-process.stdout.write(JSON.stringify(figures) + '\n');
-for (const f of failures) process.stderr.write(`play-show: ${f}\n`);
-process.exit(failures.length ? 1 : 0);
+clearTimeout(watchdog);
+await finish('play-show', figures, failures, [browser.close, server.close]);
