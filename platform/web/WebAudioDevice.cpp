@@ -79,8 +79,11 @@ EM_JS(int, OpenWebAudio, (int rate), {
         }
     };
     // Moves the timeline onto the context's clock when it runs and back onto the page's when it stops.
+    // The context counts as heard once it runs and has said when it is audible (its first output timestamps
+    // are empty): the timeline then moves onto the one reading it keeps to.
     a.follow = () => {
-        const heard = ctx.state === 'running';
+        const stamp = ctx.getOutputTimestamp ? ctx.getOutputTimestamp() : { contextTime: 1, performanceTime: 1 };
+        const heard = ctx.state === 'running' && stamp.contextTime > 0 && stamp.performanceTime > 0;
         if (heard !== a.heard) {
             const now = a.audibleNow();
             a.stopAll();
