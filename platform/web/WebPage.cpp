@@ -70,7 +70,7 @@ EM_JS(void, KeepShowTime, (double seconds), {
     const show = window.vellumShow || (window.vellumShow = { frames: [] });
     show.time = seconds;
     show.at = performance.now();
-    show.frames.push([show.at, seconds]);
+    show.frames.push([show.at, seconds, Module.frameStartedAt || show.at]);
     if (show.frames.length > 20000) show.frames.splice(0, 10000);
 });
 

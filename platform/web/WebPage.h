@@ -26,8 +26,8 @@ void ShowPageError(const std::string& text);
 // data-notes attribute.
 void ShowPageNotes(const std::string& text);
 // Keeps the time (centiseconds) of the frame being handed over to be shown, with the page's clock
-// (window.vellumShow: { time, at, frames: [[at ms, time s]...] }), so that a test can hold the picture
-// against the sound.
+// (window.vellumShow: { time, at, frames: [[at ms, time s, read ms]...] }, read: when the loop took the time,
+// just after the previous frame's swap), so that a test can hold the picture against the sound.
 void KeepPageShowTime(double centiseconds);
 // Marks the page done (the data-done attribute of <html>) for whoever waits for it; a non-empty error also
 // goes into data-error and the page's text.

@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // Listens to the show's page: records what it plays (an audio worklet on the device's output node, each
 // sample with its context time, made a moment on the page's clock through the context's output timestamp)
-// together with the time of every frame handed over to be shown (window.vellumShow), in headless Chromium.
+// together with the show's clock: the time each frame was drawn with and when it was read (window.vellumShow),
+// in headless Chromium.
 //   node tests/web/show/listen-show.mjs --site DIR --music FILE.mp3   the picture against the sound: where
 //        each of several stretches of the recording lies in the music (found by correlation with FILE
 //        decoded by the browser) against the show's time on the page when it was heard: within 20 ms
@@ -109,8 +110,15 @@ try {
       const bytes = await (await fetch('reference.mp3')).arrayBuffer();
       const music = (await new OfflineAudioContext(2, rate, rate).decodeAudioData(bytes)).getChannelData(0);
       const { blocks, stamps } = window.vellumHeard;
-      const [stampContext, stampPerformance] = stamps[stamps.length - 1];
-      const frames = window.vellumShow.frames;
+      // A context time made a moment on the page's clock by the output timestamp taken nearest to it (the
+      // context's clock may stand while the machine is busy).
+      const heardAt = (time) => {
+        let best = stamps[0];
+        for (const stamp of stamps) if (Math.abs(stamp[0] - time) < Math.abs(best[0] - time)) best = stamp;
+        return best[1] + (time - best[0]) * 1000;
+      };
+      // The show's clock at a moment: between the readings the frames were drawn with.
+      const frames = window.vellumShow.frames.map(([, time, read]) => [read, time]);
       const showAt = (ms) => {
         for (let i = 1; i < frames.length; ++i) {
           const [a, ta] = frames[i - 1], [b, tb] = frames[i];
@@ -123,7 +131,7 @@ try {
       for (let n = 2; n + 1 < blocks.length; n += 5) {
         const samples = new Float32Array(kLength);
         samples.set(blocks[n].samples.subarray(0, Math.min(kLength, 8192)));
-        const heardMs = stampPerformance + (blocks[n].at - stampContext) * 1000;
+        const heardMs = heardAt(blocks[n].at);
         const show = showAt(heardMs);
         if (show === null) continue;
         let energy = 0;
