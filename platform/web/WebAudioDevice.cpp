@@ -52,10 +52,12 @@ EM_JS(int, OpenWebAudio, (int rate), {
     a.audibleNow = () => {
         if (!a.heard) return performance.now() / 1000 + a.shift;
         if (ctx.getOutputTimestamp) {
+            // The last timestamp that said something (one now and then is empty on a busy page).
             const stamp = ctx.getOutputTimestamp();
-            if (stamp.contextTime > 0 && stamp.performanceTime > 0)
+            if (stamp.contextTime > 0 && stamp.performanceTime > 0) a.stamp = stamp;
+            if (a.stamp)
                 return a.shift + Math.min(ctx.currentTime,
-                    stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000);
+                    a.stamp.contextTime + (performance.now() - a.stamp.performanceTime) / 1000);
         }
         return a.shift + Math.max(0, ctx.currentTime - (ctx.outputLatency || 0));
     };
@@ -79,15 +81,16 @@ EM_JS(int, OpenWebAudio, (int rate), {
         }
     };
     // Moves the timeline onto the context's clock when it runs and back onto the page's when it stops.
-    // The context counts as heard once it runs and has said when it is audible (its first output timestamps
-    // are empty): the timeline then moves onto the one reading it keeps to.
+    // The context counts as heard from when it runs and has said when it is audible (its first output
+    // timestamps are empty), so that the timeline moves onto the one reading it keeps to.
     a.follow = () => {
         const stamp = ctx.getOutputTimestamp ? ctx.getOutputTimestamp() : { contextTime: 1, performanceTime: 1 };
-        const heard = ctx.state === 'running' && stamp.contextTime > 0 && stamp.performanceTime > 0;
+        const heard = ctx.state === 'running' && (a.heard || (stamp.contextTime > 0 && stamp.performanceTime > 0));
         if (heard !== a.heard) {
             const now = a.audibleNow();
             a.stopAll();
             a.heard = heard;
+            a.stamp = null;
             a.shift = 0;
             a.shift = now - a.audibleNow();
             if (heard)

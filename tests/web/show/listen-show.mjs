@@ -87,16 +87,17 @@ try {
     // The longest run of silence after the music first sounds.
     const result = await page.evaluate((rate) => {
       const { blocks } = window.vellumHeard;
-      let started = false, run = 0, longest = 0, samples = 0;
+      let started = false, run = 0, longest = 0, samples = 0, endsAt = 0;
       for (const block of blocks)
         for (const s of block.samples) {
           if (!started && s === 0) continue;
           started = true;
           ++samples;
           run = s === 0 ? run + 1 : 0;
-          longest = Math.max(longest, run);
+          if (run > longest) [longest, endsAt] = [run, samples];
         }
       return { recordedSeconds: samples / rate, longestSilenceMs: 1000 * longest / rate,
+               silenceEndsAfterSeconds: endsAt / rate,
                frames: window.vellumShow?.frames.length || 0 };
     }, kRate);
     Object.assign(figures, result);
