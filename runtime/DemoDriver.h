@@ -45,7 +45,9 @@ public:
     // SIGINT, SIGTERM, SIGHUP), also while a message box was up.
     int Run();
     // Called as each frame is handed over to be shown, with the time (centiseconds) it was drawn for.
-    void SetPresentObserver(std::function<void(double time)> observer) { PresentObserver = std::move(observer); }
+    void SetPresentObserver(std::function<void(double time)> observer) {
+        PresentObserver = std::move(observer);
+    }
 
 private:
     void StartUp();

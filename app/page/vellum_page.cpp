@@ -113,7 +113,8 @@ void ShowLintErrors() {
     }
     std::string notes;
     for (const TSyncFinding& error : errors)
-        notes += std::string(kSyncFileName) + ":" + std::to_string(error.Line) + ": error: " + error.Text + "\n";
+        notes +=
+            std::string(kSyncFileName) + ":" + std::to_string(error.Line) + ": error: " + error.Text + "\n";
     if (count > errors.size())
         notes += "and " + std::to_string(count - errors.size()) + " more (vellum_sync lint lists them all)\n";
     if (!notes.empty()) ShowPageNotes(notes);
