@@ -149,7 +149,10 @@ EM_JS(void, ScheduleWebAudio, (const int16_t* samples, int frames), {
         left[i] = pcm[2 * i] / 32768;
         right[i] = pcm[2 * i + 1] / 32768;
     }
-    const chunk = { buffer, at: Math.max(a.end, a.scheduleNow() + 0.02), first: a.handed, frames, source: null };
+    // Unheard, the schedule stays unbroken after the page stood still for a while (up to a second): the
+    // silent clock keeps real time rather than stand as long.
+    const from = a.heard ? a.scheduleNow() + 0.02 : a.scheduleNow() - 1;
+    const chunk = { buffer, at: Math.max(a.end, from), first: a.handed, frames, source: null };
     if (a.heard) a.play(chunk);
     a.chunks.push(chunk);
     a.handed += frames;
