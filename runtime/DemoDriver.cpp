@@ -126,6 +126,7 @@ void TDemoDriver::SaveScreenshot(const std::string& fileName) {
 }
 
 void TDemoDriver::Present() {
+    if (PresentObserver) PresentObserver(Clock->GetTime());
     Show.Device->Present();
     if (FrameLimit <= 0) return;
     if (++Presented == 1) {

@@ -24,6 +24,10 @@ public:
     // ended by a termination request when one ended it (on Linux 128 + the signal number: 130, 143, 129 for
     // SIGINT, SIGTERM, SIGHUP), also while a message box was up.
     int Run();
+    // Called as each frame is handed over to be shown, with the time (centiseconds) it was drawn for.
+    void SetPresentObserver(std::function<void(double time)> observer) {
+        PresentObserver = std::move(observer);
+    }
 
 private:
     void StartUp();
@@ -42,6 +46,7 @@ private:
     int64_t RunStart = 0; // counter reading when Run began
     long FrameLimit = 0;  // VELLUM_FRAMES: end after this many presented frames (0: no limit)
     long Presented = 0;
+    std::function<void(double time)> PresentObserver;
     std::unique_ptr<TForm1> Form;
     bool AudioOpen = false;
     std::unique_ptr<TMusicStream> MusicStream;

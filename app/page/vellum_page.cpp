@@ -8,6 +8,7 @@
 #include "parts/Registration.h"
 #include "platform/OpenGL.h"
 #include "platform/OpenGLTable.h"
+#include "platform/Stream.h"
 #include "platform/Timer.h"
 #include "platform/Window.h"
 #include "platform/web/WebPage.h"
@@ -15,12 +16,15 @@
 #include "runtime/FastForward.h"
 #include "runtime/FramePass.h"
 #include "runtime/Show.h"
+#include "sync/SyncLint.h"
+#include "sync/SyncLoader.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -80,10 +84,32 @@ void DrawThroughFixedGL() {
     UseGLSource(source);
 }
 
+// The script's lint errors on the page, as the edit mode shows them over the show: a damaged script still
+// plays (black where no part runs), but the page says why. A missing script is the driver's to report.
+void ShowLintErrors() {
+    constexpr size_t kShown = 20;
+    size_t count = 0;
+    std::vector<TSyncFinding> errors;
+    try {
+        TFileStream script(kSyncFileName, TFileMode::OpenRead);
+        errors = LintSyncScriptErrors(script, kShown, count);
+    } catch (const std::exception&) {
+        return;
+    }
+    std::string notes;
+    for (const TSyncFinding& error : errors)
+        notes +=
+            std::string(kSyncFileName) + ":" + std::to_string(error.Line) + ": error: " + error.Text + "\n";
+    if (count > errors.size())
+        notes += "and " + std::to_string(count - errors.size()) + " more (vellum_sync lint lists them all)\n";
+    if (!notes.empty()) ShowPageNotes(notes);
+}
+
 } // namespace
 
 int main() {
     DrawThroughFixedGL();
+    ShowLintErrors();
     std::string time;
     if (GetPageQuery("time", time)) {
         std::string error;
@@ -97,6 +123,7 @@ int main() {
     }
     SetPageState("playing");
     TDemoDriver driver(RegisterDemoParts);
+    driver.SetPresentObserver(KeepPageShowTime);
     const int status = driver.Run(); // until Escape; an error has been shown on the page
     SetPageState("ended");
     MarkPageDone("");

@@ -1,9 +1,13 @@
 // The audio device over Web Audio. A page has no audio thread of ours: the main thread asks the shared mixer
-// for buffers a little ahead of what is heard (PumpWebAudio, on every message pump and swap) and schedules
-// each as a buffer source right after the one before. The device counts what it has played from the audio
-// context's clock: what is audible now is the context's output timestamp, moved on by the time since it was
-// taken (smooth, unlike the context's time, which moves in steps of a render quantum block), or its time
-// less the output latency where the browser gives no timestamp.
+// for buffers half a second ahead of what is heard (PumpWebAudio) and schedules each as a buffer source right
+// after the one before. The pump runs whenever a buffer ends (the audio's own clock, so the sound stays
+// continuous however seldom the page draws) and on every message pump and swap.
+// The device counts what it has played on its own timeline: while the context runs, the context's audible
+// time (its output timestamp moved on by the time since it was taken: smooth, unlike the context's time,
+// which moves in render quanta; its time less the output latency where the browser gives no timestamp);
+// while it does not (the browser's autoplay policy, no sound device), the page's clock, silently, as the
+// native build plays without a sound card. The timeline goes on without a jump when the context starts or
+// stops running, and the page says whether it is heard (data-sound on <html>: "on", "off").
 #include "platform/AudioFormat.h"
 #include "platform/Backend.h"
 #include "platform/web/WebPlatform.h"
@@ -31,9 +35,72 @@ TWebAudio Audio;
 EM_JS(int, OpenWebAudio, (int rate), {
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return 0;
-    const ctx = Module.audioContext || new Context({ sampleRate: rate, latencyHint: 'playback' });
+    let ctx;
+    try {
+        ctx = Module.audioContext || new Context({ sampleRate: rate, latencyHint: 'playback' });
+    } catch (error) {
+        console.warn('no Web Audio: ' + error);
+        return 0;
+    }
     Module.audioContext = ctx;
-    Module.webAudio = { ctx, rate, chunks: [], end: 0, handed: 0, running: false };
+    // Sources play through `out`, where a test can listen too.
+    const out = ctx.createGain();
+    out.connect(ctx.destination);
+    const a = { ctx, rate, out, chunks: [], end: 0, handed: 0, running: false, heard: false, shift: 0 };
+    Module.webAudio = a;
+    // Seconds on the device's timeline: what is audible now, and from when a new buffer can still play.
+    a.audibleNow = () => {
+        if (!a.heard) return performance.now() / 1000 + a.shift;
+        if (ctx.getOutputTimestamp) {
+            // The last timestamp that said something (one now and then is empty on a busy page).
+            const stamp = ctx.getOutputTimestamp();
+            if (stamp.contextTime > 0 && stamp.performanceTime > 0) a.stamp = stamp;
+            if (a.stamp)
+                return a.shift + Math.min(ctx.currentTime,
+                    a.stamp.contextTime + (performance.now() - a.stamp.performanceTime) / 1000);
+        }
+        return a.shift + Math.max(0, ctx.currentTime - (ctx.outputLatency || 0));
+    };
+    a.scheduleNow = () => (a.heard ? ctx.currentTime : performance.now() / 1000) + a.shift;
+    // A chunk plays on the context at its place on the timeline; a part of it already past is skipped.
+    a.play = (chunk) => {
+        const at = chunk.at - a.shift, skip = Math.max(0, ctx.currentTime - at);
+        if (skip >= chunk.frames / a.rate) return;
+        chunk.source = ctx.createBufferSource();
+        chunk.source.buffer = chunk.buffer;
+        chunk.source.connect(out);
+        chunk.source.onended = () => { if (a.running) _PumpWebAudioFromPage(); };
+        chunk.source.start(at + skip, skip);
+    };
+    a.stopAll = () => {
+        for (const chunk of a.chunks) {
+            if (!chunk.source) continue;
+            chunk.source.onended = null;
+            chunk.source.stop();
+            chunk.source = null;
+        }
+    };
+    // Moves the timeline onto the context's clock when it runs and back onto the page's when it stops.
+    // The context counts as heard from when it runs and has said when it is audible (its first output
+    // timestamps are empty), so that the timeline moves onto the one reading it keeps to.
+    a.follow = () => {
+        const stamp = ctx.getOutputTimestamp ? ctx.getOutputTimestamp() : { contextTime: 1, performanceTime: 1 };
+        const heard = ctx.state === 'running' && (a.heard || (stamp.contextTime > 0 && stamp.performanceTime > 0));
+        if (heard !== a.heard) {
+            const now = a.audibleNow();
+            a.stopAll();
+            a.heard = heard;
+            a.stamp = null;
+            a.shift = 0;
+            a.shift = now - a.audibleNow();
+            if (heard)
+                for (const chunk of a.chunks)
+                    if (chunk.at + chunk.frames / a.rate > now) a.play(chunk);
+        }
+        const sound = a.running && !heard ? 'off' : 'on';
+        if (document.documentElement.dataset.sound !== sound) document.documentElement.dataset.sound = sound;
+    };
+    ctx.addEventListener('statechange', () => { if (a.running) _PumpWebAudioFromPage(); });
     return 1;
 });
 
@@ -41,6 +108,7 @@ EM_JS(void, StartWebAudio, (), {
     const a = Module.webAudio;
     a.running = true;
     if (a.ctx.state !== 'running') a.ctx.resume();
+    a.follow();
 });
 
 EM_JS(void, PauseWebAudio, (), {
@@ -49,27 +117,25 @@ EM_JS(void, PauseWebAudio, (), {
 
 EM_JS(void, CloseWebAudio, (), {
     const a = Module.webAudio;
-    for (const chunk of a.chunks) chunk.source.stop();
+    a.stopAll();
     a.chunks = [];
     a.running = false;
+    a.follow();
 });
 
-// Seconds of the context's clock that are audible now.
-EM_JS(double, AudibleContextTime, (), {
-    const ctx = Module.webAudio.ctx;
-    if (ctx.getOutputTimestamp) {
-        const stamp = ctx.getOutputTimestamp();
-        if (stamp.contextTime > 0 && stamp.performanceTime > 0)
-            return Math.min(ctx.currentTime, stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000);
-    }
-    return Math.max(0, ctx.currentTime - (ctx.outputLatency || 0));
+// Seconds of the device's timeline that are audible now.
+EM_JS(double, AudibleDeviceTime, (), {
+    const a = Module.webAudio;
+    a.follow();
+    return a.audibleNow();
 });
 
-// Seconds scheduled ahead of what is audible (negative: the schedule ran dry).
+// Seconds scheduled ahead of where a new buffer could start (negative: the schedule ran dry).
 EM_JS(double, ScheduledAhead, (), {
     const a = Module.webAudio;
-    if (!a.running || a.ctx.state !== 'running') return 1e9;
-    return a.end - Math.max(a.ctx.currentTime, 0);
+    if (!a.running) return 1e9;
+    a.follow();
+    return a.end - a.scheduleNow();
 });
 
 // Schedules `frames` interleaved 16-bit frames right after the last buffer (or a moment from now, when the
@@ -83,21 +149,21 @@ EM_JS(void, ScheduleWebAudio, (const int16_t* samples, int frames), {
         left[i] = pcm[2 * i] / 32768;
         right[i] = pcm[2 * i + 1] / 32768;
     }
-    const source = a.ctx.createBufferSource();
-    source.buffer = buffer;
-    source.connect(a.ctx.destination);
-    const at = Math.max(a.end, a.ctx.currentTime + 0.02);
-    source.start(at);
-    a.chunks.push({ source, at, first: a.handed, frames });
+    // Unheard, the schedule stays unbroken after the page stood still for a while (up to a second): the
+    // silent clock keeps real time rather than stand as long.
+    const from = a.heard ? a.scheduleNow() + 0.02 : a.scheduleNow() - 1;
+    const chunk = { buffer, at: Math.max(a.end, from), first: a.handed, frames, source: null };
+    if (a.heard) a.play(chunk);
+    a.chunks.push(chunk);
     a.handed += frames;
-    a.end = at + frames / a.rate;
+    a.end = chunk.at + frames / a.rate;
     // Chunks long played are forgotten, but the last one heard is kept for the count.
-    const audible = a.ctx.currentTime - 1;
+    const audible = a.audibleNow() - 1;
     while (a.chunks.length > 2 && a.chunks[1].at + a.chunks[1].frames / a.rate < audible) a.chunks.shift();
 });
 
-// The device's frames audible at context time `now`, silence between chunks not counted. The last count
-// stays in Module.webClock (for the page's tests: the show's time is read from it).
+// The device's frames audible at `now` on its timeline, silence between chunks not counted. The last count
+// stays in Module.webClock (for the page's tests).
 EM_JS(double, PlayedWebAudioFrames, (double now), {
     const a = Module.webAudio;
     let played = 0;
@@ -105,7 +171,7 @@ EM_JS(double, PlayedWebAudioFrames, (double now), {
         if (chunk.at > now) break;
         played = chunk.first + Math.min(chunk.frames, Math.floor((now - chunk.at) * a.rate));
     }
-    Module.webClock = { seconds: played / a.rate, at: performance.now(), running: a.running };
+    Module.webClock = { seconds: played / a.rate, at: performance.now(), running: a.running, heard: a.heard };
     return played;
 });
 // clang-format on
@@ -144,7 +210,7 @@ void Backend::LockAudioDevice() {}
 void Backend::UnlockAudioDevice() {}
 
 int64_t Backend::AudioDevicePlayedFrames() {
-    return static_cast<int64_t>(PlayedWebAudioFrames(AudibleContextTime()));
+    return static_cast<int64_t>(PlayedWebAudioFrames(AudibleDeviceTime()));
 }
 
 void PumpWebAudio() {
@@ -153,4 +219,9 @@ void PumpWebAudio() {
         MixAudio(Audio.Buffer.data(), kBufferFrames);
         ScheduleWebAudio(Audio.Buffer.data(), kBufferFrames);
     }
+}
+
+// The pump from the page's side: a buffer ended, or the context started or stopped running.
+extern "C" EMSCRIPTEN_KEEPALIVE void PumpWebAudioFromPage() {
+    PumpWebAudio();
 }

@@ -28,6 +28,7 @@ EM_ASYNC_JS(void, WaitAnimationFrame, (), {
     Module.webFrames = (Module.webFrames || 0) + 1;
     if (Module.webFrames === 1) Module.firstFrameAt = performance.now();
     await new Promise((resolve) => requestAnimationFrame(resolve));
+    Module.frameStartedAt = performance.now(); // the loop reads the show's clock next
 });
 // clang-format on
 

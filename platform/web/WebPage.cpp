@@ -49,10 +49,29 @@ EM_JS(void, ShowDocumentError, (const char* error), {
     const text = UTF8ToString(error);
     const root = document.documentElement;
     root.dataset.error = root.dataset.error ? root.dataset.error + '\n' + text : text;
-    const box = document.createElement('pre');
-    box.className = 'error';
-    box.textContent = text;
-    document.body.appendChild(box);
+    // One box, however many errors: they are listed in it.
+    let box = document.querySelector('pre.error');
+    if (!box) {
+        box = document.createElement('pre');
+        box.className = 'error';
+        document.body.appendChild(box);
+    }
+    box.textContent = root.dataset.error;
+});
+
+EM_JS(void, ShowDocumentNotes, (const char* notes), {
+    const text = UTF8ToString(notes);
+    const box = document.getElementById('notes');
+    if (box) box.textContent = text;
+    document.documentElement.dataset.notes = text;
+});
+
+EM_JS(void, KeepShowTime, (double seconds), {
+    const show = window.vellumShow || (window.vellumShow = { frames: [] });
+    show.time = seconds;
+    show.at = performance.now();
+    show.frames.push([show.at, seconds, Module.frameStartedAt || show.at]);
+    if (show.frames.length > 20000) show.frames.splice(0, 10000);
 });
 
 EM_JS(void, SetDocumentState, (const char* state), {
@@ -90,6 +109,14 @@ void KeepPageFigure(const char* name, double value) {
 void ShowPageError(const std::string& text) {
     Log("web", "%s", text.c_str());
     ShowDocumentError(text.c_str());
+}
+
+void ShowPageNotes(const std::string& text) {
+    ShowDocumentNotes(text.c_str());
+}
+
+void KeepPageShowTime(double centiseconds) {
+    KeepShowTime(centiseconds / 100);
 }
 
 void MarkPageDone(const std::string& error) {

@@ -22,6 +22,13 @@ void SetPageState(const char* state);
 void KeepPageFigure(const char* name, double value);
 // Shows an error on the page (a <pre class="error"> and the data-error attribute of <html>) and in the log.
 void ShowPageError(const std::string& text);
+// Shows a note that does not stop the show (the script's lint errors) in the page's <pre id="notes"> and its
+// data-notes attribute.
+void ShowPageNotes(const std::string& text);
+// Keeps the time (centiseconds) of the frame being handed over to be shown, with the page's clock
+// (window.vellumShow: { time, at, frames: [[at ms, time s, read ms]...] }, read: when the loop took the time,
+// just after the previous frame's swap), so that a test can hold the picture against the sound.
+void KeepPageShowTime(double centiseconds);
 // Marks the page done (the data-done attribute of <html>) for whoever waits for it; a non-empty error also
 // goes into data-error and the page's text.
 void MarkPageDone(const std::string& error);

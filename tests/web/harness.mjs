@@ -1,19 +1,23 @@
-// Drives Debian's headless Chromium over pages of a browser build: serves the build folder on localhost,
-// opens a page, waits for it to mark itself done (data-done on <html>, data-error when it failed),
-// screenshots its canvas and evaluates expressions in it. Every wait is bounded.
+// Drives Debian's headless Chromium, or its Firefox ESR (VELLUM_BROWSER=firefox: headful, so run it under an
+// X server such as tests/e2e/with-xvfb.sh; driven over WebDriver BiDi) over pages of a browser build: serves
+// the build folder on localhost, opens a page, waits for it to mark itself done (data-done on <html>,
+// data-error when it failed), screenshots its canvas and evaluates expressions in it. Every wait is bounded.
 import { createServer } from 'node:http';
 import { createReadStream, existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 
-let chromium;
+let chromium, firefox;
 try {
-  ({ chromium } = await import('playwright-core'));
+  ({ chromium, firefox } = await import('playwright-core'));
 } catch {
   throw new Error('playwright-core is not installed: run npm ci in tests/web');
 }
 
 export const kChromium = process.env.VELLUM_CHROMIUM || '/usr/bin/chromium';
+export const kFirefox = process.env.VELLUM_FIREFOX || '/usr/bin/firefox-esr';
+// The browser the tests drive: "chromium" (the default) or "firefox".
+export const kBrowser = process.env.VELLUM_BROWSER || 'chromium';
 
 // The flags that start and stay quiet on a closed network; audio may start without a click; WebGL on the
 // software renderer (SwiftShader) asked for, not left to a fallback Chromium warns it will drop.
@@ -35,13 +39,25 @@ export const kContentTypes = {
   '.mp3': 'audio/mpeg',
 };
 
-// Serves `dir` on 127.0.0.1 at a free port; resolves to { url, close }.
-export function serveFolder(dir) {
+// Serves `dir` on 127.0.0.1 at a free port; resolves to { url, close, notFound } (notFound: the paths
+// answered 404). For the tests of damaged sites: `missing` names files answered 404 as if absent, `replace`
+// maps names to the bytes served in their place (or beside the site's files).
+export function serveFolder(dir, { missing = [], replace = {} } = {}) {
   const root = resolve(dir);
+  const notFound = [];
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     const file = normalize(join(root, path.endsWith('/') ? path + 'index.html' : path));
-    if (!(file === root || file.startsWith(root + sep)) || !existsSync(file) || !statSync(file).isFile()) {
+    const name = path.replace(/^\/+/, '');
+    if (replace[name]) {
+      response.writeHead(200, { 'Content-Type': kContentTypes[extname(name)] || 'application/octet-stream',
+        'Content-Length': replace[name].length, 'Cache-Control': 'no-store' });
+      response.end(replace[name]);
+      return;
+    }
+    if (!(file === root || file.startsWith(root + sep)) || !existsSync(file) || !statSync(file).isFile() ||
+        missing.includes(name)) {
+      notFound.push(path);
       response.writeHead(404, { 'Content-Type': 'text/plain' });
       response.end('not found\n');
       return;
@@ -58,21 +74,47 @@ export function serveFolder(dir) {
     server.listen(0, '127.0.0.1', () => {
       done({
         url: `http://127.0.0.1:${server.address().port}/`,
+        notFound,
         close: () => new Promise((closed) => { server.closeAllConnections(); server.close(closed); }),
       });
     });
   });
 }
 
-// Starts Chromium with a new empty profile; resolves to { browser, close }.
-export async function startBrowser({ extraFlags = [], timeoutMs = 30000 } = {}) {
+// Firefox's settings for the tests: audio may start without a click unless `blockAutoplay`, no first-run
+// pages, no network of its own.
+function firefoxPrefs(blockAutoplay) {
+  return {
+    'media.autoplay.default': blockAutoplay ? 5 : 0,
+    'media.autoplay.blocking_policy': 0,
+    'browser.shell.checkDefaultBrowser': false,
+    'datareporting.policy.dataSubmissionEnabled': false,
+    'network.captive-portal-service.enabled': false,
+    'app.update.disabledForTesting': true,
+  };
+}
+
+// Starts the browser (kBrowser) with a new empty profile; resolves to { context, close }. `blockAutoplay`
+// keeps the browser's own policy: audio starts only after a user's gesture, as on a desktop.
+export async function startBrowser({ extraFlags = [], timeoutMs = 30000, blockAutoplay = false } = {}) {
+  if (kBrowser === 'firefox') {
+    if (!process.env.DISPLAY) throw new Error('Firefox runs headful here: start it under an X server (with-xvfb.sh)');
+    const browser = await firefox.launch({
+      channel: 'moz-firefox', executablePath: kFirefox, headless: false, timeout: Math.max(timeoutMs, 90000),
+      firefoxUserPrefs: firefoxPrefs(blockAutoplay),
+    });
+    const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, deviceScaleFactor: 1 });
+    return { context, close: () => browser.close().catch(() => {}) };
+  }
+  if (blockAutoplay) extraFlags = ['--autoplay-policy=user-gesture-required', ...extraFlags];
   const profile = mkdtempSync(join(tmpdir(), 'vellum-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: kChromium,
     headless: true,
     ignoreDefaultArgs: true,
     // Playwright's own defaults are left out, so the flags above are all there is (with its pipe).
-    args: [...kChromiumFlags, `--user-data-dir=${profile}`, '--remote-debugging-pipe', ...extraFlags, 'about:blank'],
+    args: [...kChromiumFlags.filter((flag) => !(blockAutoplay && flag.startsWith('--autoplay-policy'))),
+      `--user-data-dir=${profile}`, '--remote-debugging-pipe', ...extraFlags, 'about:blank'],
     viewport: { width: 1024, height: 768 },
     deviceScaleFactor: 1,
     timeout: timeoutMs,
@@ -146,4 +188,13 @@ export async function runPage({ dir, page, timeoutMs = 60000, screenshotFile, se
     if (browser) await browser.close();
     await server.close();
   }
+}
+
+// Ends a test script: closes what it started (in order), prints its figures as a JSON line and each failure
+// on stderr, and exits 1 when there is one.
+export async function finish(name, figures, failures, closers) {
+  for (const close of closers) await close();
+  process.stdout.write(JSON.stringify(figures) + '\n');
+  for (const f of failures) process.stderr.write(`${name}: ${f}\n`);
+  process.exit(failures.length ? 1 : 0);
 }
