@@ -20,15 +20,15 @@ TResChange::~TResChange() {
 }
 
 void TResChange::SetWidth(int value) {
-    Request(Requested, Requested.Width, DM_PELSWIDTH, value);
+    Request(Requested, Requested.Width, kDmPelsWidth, value);
 }
 
 void TResChange::SetHeight(int value) {
-    Request(Requested, Requested.Height, DM_PELSHEIGHT, value);
+    Request(Requested, Requested.Height, kDmPelsHeight, value);
 }
 
 void TResChange::SetBitsPerPixel(int value) {
-    Request(Requested, Requested.BitsPerPixel, DM_BITSPERPEL, value);
+    Request(Requested, Requested.BitsPerPixel, kDmBitsPerPel, value);
 }
 
 void TResChange::Apply() {

@@ -1,15 +1,11 @@
 // The application object's share that every backend has in common: the termination request, the signal
-// that made it, Shift with the key being handled, and giving up the processor.
+// that made it, Shift with the key being handled and the window it goes to, and giving up the processor.
 #include "platform/Backend.h"
 #include "platform/Window.h"
 
 #include <atomic>
 #include <chrono>
 #include <thread>
-
-#if defined(__EMSCRIPTEN__)
-#include <emscripten/emscripten.h>
-#endif
 
 namespace {
 
@@ -33,9 +29,11 @@ void RequestTermination(int signal) {
     App.TerminateRequested = true;
 }
 
-void DeliverKeyDown(TPlatformWindow& window, int virtualKey, bool shift) {
+void DeliverKeyDown(TPlatformWindow* window, int virtualKey, bool shift) {
+    if (!window && !PlatformWindows().empty()) window = PlatformWindows().front();
+    if (!window) return;
     App.KeyShift = shift;
-    if (window.OnKeyDown) window.OnKeyDown(virtualKey);
+    if (window->OnKeyDown) window->OnKeyDown(virtualKey);
     App.KeyShift = false;
 }
 
@@ -56,14 +54,13 @@ bool Application::KeyWithShift() {
 }
 
 void PlatformSleep(unsigned milliseconds) {
-#if defined(__EMSCRIPTEN__)
-    // A page must not block: the browser gets its turn for the time (the loop waits under ASYNCIFY).
-    emscripten_sleep(milliseconds);
-#else
+    Backend::Sleep(milliseconds);
+}
+
+void SleepThread(unsigned milliseconds) {
     if (milliseconds == 0) {
         std::this_thread::yield();
     } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     }
-#endif
 }

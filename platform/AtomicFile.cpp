@@ -30,6 +30,20 @@ std::string RandomTag() {
     return tag;
 }
 
+// A new file that must not exist yet, open for binary writing; nullptr with `error` set to the errno value
+// (EEXIST when the name is taken). A file whose stream could not be made is removed again.
+std::FILE* CreateNewFile(const std::string& name, int& error) {
+    const int descriptor = Backend::CreateNewFile(name);
+    std::FILE* file = descriptor < 0 ? nullptr : Backend::OpenFileStream(descriptor);
+    if (file) return file;
+    error = errno;
+    if (descriptor >= 0) {
+        Backend::CloseFileDescriptor(descriptor);
+        std::remove(name.c_str());
+    }
+    return nullptr;
+}
+
 } // namespace
 
 std::string TAtomicFile::WhyNotReplaceable(const std::string& finalName) {
@@ -62,7 +76,7 @@ TAtomicFile::TAtomicFile(std::string finalName) : FinalName(std::move(finalName)
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = (path.parent_path() / ("." + stem + "-" + RandomTag() + extension)).string();
         int error = 0;
-        Stream = Backend::CreateNewFile(name, error);
+        Stream = CreateNewFile(name, error);
         if (!Stream && error == EEXIST) continue;
         if (!Stream) {
             Error = std::strerror(error);

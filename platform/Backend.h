@@ -3,13 +3,66 @@
 // declared in namespace Backend below; the shared files offer it the plain functions at the end.
 #pragma once
 
+#include "platform/GLContext.h"
+#include "platform/Window.h"
+
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
-class TPlatformWindow;
+// What every backend keeps of a window: what was asked of it and why it failed. The shared Window.cpp keeps
+// it up to date and keeps the list of windows; the backend's record (Backend::NewWindowRecord) derives from
+// it and adds the native handles. Deleting the record closes the native window.
+struct TPlatformWindow::Impl {
+    virtual ~Impl() = default;
+
+    std::string Caption;
+    bool Placed = false; // Left and Top were set; until then the window system places the window
+    int Left = 0, Top = 0;
+    int Width = 0, Height = 0;
+    bool Visible = false;
+    bool Bordered = false;
+    int PixelFormat = 0; // the format set on the surface, 0 while none is
+    std::string Error;   // why the window, its surface or its context could not be made; empty when all are
+};
 
 namespace Backend {
+
+//----------------------------------------------------------------------------------------------------------
+// [SECTION] Windows (shared: Window.cpp, GLContext.cpp)
+
+// Brings the window system up; false with `error` saying why when there is no display. Asked once:
+// Application::InitializeVideo keeps the answer.
+bool InitializeVideo(std::string& error);
+// A new window's record, of the backend's own type (derived from TPlatformWindow::Impl).
+std::unique_ptr<TPlatformWindow::Impl> NewWindowRecord();
+// The native window's calls, each on a record NewWindowRecord made. Makes the native window from the
+// record once the video is up (again: replacing the one made before, as a new surface may need); false
+// with the record's Error saying why.
+bool CreateNativeWindow(TPlatformWindow::Impl& window);
+// Each brings the native window, when there is one, in line with the record just changed.
+void ShowNativeWindow(TPlatformWindow::Impl& window);      // Visible
+void PlaceNativeWindow(TPlatformWindow::Impl& window);     // Left, Top, Width, Height
+void SetNativeWindowBorder(TPlatformWindow::Impl& window); // Bordered
+// The size of the window's drawing area; 0 x 0 without a native window.
+void GetNativeClientSize(TPlatformWindow::Impl& window, int& width, int& height);
+// Gives the window's surface this format; false with the window's Error saying why. The shared side then
+// records the format's index.
+bool SetSurfaceFormat(TPlatformWindow& window, const TPlatformPixelFormat& format);
+// An OpenGL context for the window's surface (not asked while GLContextsAreES: CreateESContext is then);
+// nullptr with the window's Error saying why.
+TGLContextHandle CreateGLContext(TPlatformWindow& window);
+
+//----------------------------------------------------------------------------------------------------------
+// [SECTION] Threads and waiting (shared: Application.cpp, DecodedMusic.cpp)
+
+// Whether the program may run threads beside its main one; without, the music is decoded before it plays.
+extern const bool kHasThreads;
+// Gives up the processor for at least the given milliseconds (0: the rest of the time slice). Where the
+// thread must not block (a page), the host gets its turn meanwhile. Backends that may block call SleepThread.
+void Sleep(unsigned milliseconds);
 
 //----------------------------------------------------------------------------------------------------------
 // [SECTION] Audio device (shared: platform/PlayedStream.cpp)
@@ -49,9 +102,13 @@ int64_t AudioDevicePlayedFrames();
 //----------------------------------------------------------------------------------------------------------
 // [SECTION] Files (shared: Stream.cpp, AtomicFile.cpp)
 
-// Makes a new file that must not exist yet (permissions as umask gives any new file), open for binary
-// writing. nullptr with `error` set to the errno value (EEXIST when the name is taken) on failure.
-std::FILE* CreateNewFile(const std::string& name, int& error);
+// Makes a new file that must not exist yet (permissions as umask gives any new file), open for writing: its
+// descriptor, or -1 with errno set (EEXIST when the name is taken).
+int CreateNewFile(const std::string& name);
+// A stream for binary writing over the descriptor, which it then owns; nullptr with errno set (the
+// descriptor stays open).
+std::FILE* OpenFileStream(int descriptor);
+void CloseFileDescriptor(int descriptor);
 // Sees the file's data onto the disk; 0, or the errno value.
 int SyncFileToDisk(std::FILE* file);
 // Gives the file at `from` the name `to`, replacing any file there in one step; 0, or the errno value.
@@ -98,6 +155,13 @@ void SetCrashRestore(void (*restore)());
 //----------------------------------------------------------------------------------------------------------
 // [SECTION] What the shared files offer a backend
 
+// The windows made and not yet deleted, oldest first.
+const std::vector<TPlatformWindow*>& PlatformWindows();
+// Whether Application::InitializeVideo has brought the window system up.
+bool VideoReady();
+// Blocks the calling thread for at least the given milliseconds (0: yields the rest of its time slice).
+void SleepThread(unsigned milliseconds);
+
 // The device's thread: fills `frames` stereo frames for the device with the playing stream's music (silence
 // when nothing plays). Never blocks, never allocates.
 void MixAudio(int16_t* out, int frames);
@@ -105,8 +169,9 @@ void MixAudio(int16_t* out, int frames);
 // A termination request: Escape's way (signal 0) or a signal's (SIGINT, a console's Ctrl-C, ...). Safe to
 // call from a signal handler; the first signal is the one TerminationSignal reports.
 void RequestTermination(int signal);
-// Hands a key press to the window's OnKeyDown, with Shift's state for KeyWithShift.
-void DeliverKeyDown(TPlatformWindow& window, int virtualKey, bool shift);
+// Hands a key press to the window's OnKeyDown, with Shift's state for KeyWithShift. The key's window: the
+// one the window system names, or (nullptr: it named none of ours) the oldest window.
+void DeliverKeyDown(TPlatformWindow* window, int virtualKey, bool shift);
 
 // Called by MakeGLCurrent for the context it made current (named as CurrentGLContextId names it): loads the
 // binding if nothing has, starts a GL source on a context's first make-current, and resolves the entries

@@ -1,7 +1,8 @@
-// The music decoded into memory: libmpg123 decodes the whole file on a worker thread, brought to 44100 Hz
-// stereo by our resampler where the file has another format.
+// The music decoded into memory: libmpg123 decodes the whole file on a worker thread (before it plays where
+// the backend has no threads), brought to 44100 Hz stereo by our resampler where the file has another format.
 #include "platform/Audio.h"
 
+#include "platform/Backend.h"
 #include "platform/Log.h"
 #include "platform/Resampler.h"
 #include "platform/Stream.h"
@@ -179,12 +180,11 @@ TDecodedMusic::TDecodedMusic(const std::string& fileName) : Self(new Impl) {
         Self->Finished = true;
         return;
     }
-#if defined(__EMSCRIPTEN__)
-    // A page has no threads: the music is decoded before it plays.
-    Self->Decode();
-#else
-    Self->Worker = std::thread([impl = Self.get()] { impl->Decode(); });
-#endif
+    if (Backend::kHasThreads) {
+        Self->Worker = std::thread([impl = Self.get()] { impl->Decode(); });
+    } else {
+        Self->Decode(); // decoded before it plays
+    }
 }
 
 TDecodedMusic::~TDecodedMusic() {

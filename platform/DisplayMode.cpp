@@ -16,9 +16,9 @@ bool DepthMatches(const TDisplayModeOffer& offer, int bitsPerPixel) {
 
 int ChooseDisplayMode(const std::vector<TDisplayModeOffer>& offers, const TDisplayModeOffer& current,
                       const TPlatformDisplayMode& request) {
-    const int width = (request.Fields & DM_PELSWIDTH) ? request.Width : current.Width;
-    const int height = (request.Fields & DM_PELSHEIGHT) ? request.Height : current.Height;
-    const int bits = (request.Fields & DM_BITSPERPEL) ? request.BitsPerPixel : current.BytesPerPixel * 8;
+    const int width = (request.Fields & kDmPelsWidth) ? request.Width : current.Width;
+    const int height = (request.Fields & kDmPelsHeight) ? request.Height : current.Height;
+    const int bits = (request.Fields & kDmBitsPerPel) ? request.BitsPerPixel : current.BytesPerPixel * 8;
     for (size_t i = 0; i < offers.size(); ++i) {
         const TDisplayModeOffer& offer = offers[i];
         if (offer.Width == width && offer.Height == height && DepthMatches(offer, bits))

@@ -1,8 +1,9 @@
-// Contexts made current, named for CurrentGLContextId, and the binding told of each; the window system's
-// own calls are the backend's.
+// Contexts made current, named for CurrentGLContextId, and the binding told of each; the pixel format a
+// window's surface has; the window system's own calls are the backend's.
 #include "platform/GLContext.h"
 
 #include "platform/Backend.h"
+#include "platform/OpenGLTable.h"
 
 #include <algorithm>
 #include <utility>
@@ -25,6 +26,22 @@ uint64_t IdOf(TGLContextHandle context) {
 }
 
 } // namespace
+
+bool SetWindowPixelFormat(TPlatformWindow& window, const TPlatformPixelFormat& format) {
+    if (!Backend::SetSurfaceFormat(window, format)) return false;
+    window.GetImpl().PixelFormat = format.Index;
+    return true;
+}
+
+int GetWindowPixelFormat(TPlatformWindow& window) {
+    return window.GetImpl().PixelFormat;
+}
+
+TGLContextHandle CreateGLContext(TPlatformWindow& window) {
+    // A GL source over OpenGL ES draws into ES contexts only.
+    if (GLContextsAreES()) return CreateESContext(window);
+    return Backend::CreateGLContext(window);
+}
 
 bool MakeGLCurrent(TPlatformWindow* window, TGLContextHandle context) {
     if (!Backend::MakeGLCurrent(window, context)) return false;

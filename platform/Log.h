@@ -4,11 +4,9 @@
 
 #include <cstdio>
 
-// mingw checks formats against its own printf (which a Windows build must select with
-// __USE_MINGW_ANSI_STDIO=1, for %zu and %lld); everywhere else against the C library's.
-#if defined(__MINGW32__)
-#define VELLUM_PRINTF_FORMAT __MINGW_PRINTF_FORMAT
-#else
+// The printf whose formats Log's are checked against: the C library's, unless the backend's CMakeLists.txt
+// names another (mingw's own, which a Windows build selects with __USE_MINGW_ANSI_STDIO=1, for %zu and %lld).
+#if !defined(VELLUM_PRINTF_FORMAT)
 #define VELLUM_PRINTF_FORMAT printf
 #endif
 

@@ -12,19 +12,24 @@
 // does nothing; the program's own entries must all resolve, or LoadGLBinding fails.
 #pragma once
 
-#if defined(_WIN32)
-// The system's GL headers want these three from windows.h; defining them for the moment keeps windows.h out
-// of every file that draws.
+// The system GL's calling convention, and whether its headers want APIENTRY, WINGDIAPI and CALLBACK defined
+// by the window system's header (Windows' do): the backend's CMakeLists.txt gives VELLUM_GL_APIENTRY and
+// VELLUM_GL_WINGDIAPI where they are needed. Defining the three for the moment keeps the window system's
+// header out of every file that draws.
+#if !defined(VELLUM_GL_APIENTRY)
+#define VELLUM_GL_APIENTRY
+#endif
+#if defined(VELLUM_GL_WINGDIAPI)
 #if !defined(APIENTRY)
-#define APIENTRY __stdcall
+#define APIENTRY VELLUM_GL_APIENTRY
 #define VELLUM_GL_OWN_APIENTRY
 #endif
 #if !defined(WINGDIAPI)
-#define WINGDIAPI __declspec(dllimport)
+#define WINGDIAPI VELLUM_GL_WINGDIAPI
 #define VELLUM_GL_OWN_WINGDIAPI
 #endif
 #if !defined(CALLBACK)
-#define CALLBACK __stdcall
+#define CALLBACK VELLUM_GL_APIENTRY
 #define VELLUM_GL_OWN_CALLBACK
 #endif
 #endif
@@ -33,11 +38,6 @@
 #include <GL/glext.h>
 #include <GL/glu.h>
 
-#if defined(_WIN32)
-#define VELLUM_GL_APIENTRY __stdcall
-#else
-#define VELLUM_GL_APIENTRY
-#endif
 #if defined(VELLUM_GL_OWN_APIENTRY)
 #undef APIENTRY
 #undef VELLUM_GL_OWN_APIENTRY

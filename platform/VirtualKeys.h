@@ -1,25 +1,21 @@
-// The key codes handed to key handlers: the classic virtual-key numbers the demo's handlers test. On
-// Windows they are the system's own names (winuser.h); elsewhere these, with the same values. A file sees
-// one set or the other, never both.
+// The key codes handed to key handlers: the classic virtual-key numbers the demo's handlers test (Windows'
+// VK_ codes, whose values the Windows backend hands over as they come and checks against these).
 #pragma once
 
-#if defined(_WIN32)
-#include "platform/win32/WindowsApi.h"
-#else
 enum TVirtualKey : int {
-    VK_BACK = 8,
-    VK_TAB = 9,
-    VK_RETURN = 13,
-    VK_ESCAPE = 27,
-    VK_SPACE = 32,
-    VK_PRIOR = 33, // Page Up
-    VK_NEXT = 34,  // Page Down
-    VK_HOME = 36,
-    VK_LEFT = 37,
-    VK_UP = 38,
-    VK_RIGHT = 39,
-    VK_DOWN = 40,
-    VK_F5 = 116,
-    VK_F12 = 123,
+    kVkBack = 8,
+    kVkTab = 9,
+    kVkReturn = 13,
+    kVkEscape = 27,
+    kVkSpace = 32,
+    kVkPrior = 33, // Page Up
+    kVkNext = 34,  // Page Down
+    kVkHome = 36,
+    kVkLeft = 37,
+    kVkUp = 38,
+    kVkRight = 39,
+    kVkDown = 40,
+    kVkF1 = 112, // F1 to F12 follow each other
+    kVkF5 = 116,
+    kVkF12 = 123,
 };
-#endif

@@ -27,6 +27,7 @@ public:
     // Called from ProcessMessages for every key press, with the virtual-key code (platform/VirtualKeys.h).
     std::function<void(int key)> OnKeyDown;
 
+    // The window's record: the shared part (platform/Backend.h) and the backend's native handles.
     struct Impl;
     Impl& GetImpl() { return *Self; }
 

@@ -108,33 +108,33 @@ TEditSession::~TEditSession() {
 void TEditSession::OnKey(int key) {
     const bool shift = Application::KeyWithShift();
     switch (key) {
-    case VK_SPACE:
+    case kVkSpace:
         TogglePause();
         break;
-    case VK_LEFT:
-    case VK_RIGHT:
+    case kVkLeft:
+    case kVkRight:
         if (shift) {
-            JumpBy(key == VK_LEFT ? -kOneSecond : kOneSecond);
+            JumpBy(key == kVkLeft ? -kOneSecond : kOneSecond);
         } else {
             Setup.Form.FormKeyDown(key); // the track bar, as in the normal run
         }
         break;
-    case VK_PRIOR:
+    case kVkPrior:
         JumpToPartStart(-1);
         break;
-    case VK_NEXT:
+    case kVkNext:
         JumpToPartStart(1);
         break;
-    case VK_HOME:
+    case kVkHome:
         RequestJump(0.0);
         break;
     case 'L':
         ToggleLoop();
         break;
-    case VK_F5:
+    case kVkF5:
         Request = TRequest::Reload;
         break;
-    case VK_TAB:
+    case kVkTab:
         OverlayShown = !OverlayShown;
         break;
     default:

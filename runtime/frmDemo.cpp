@@ -30,16 +30,16 @@ TForm1::TForm1() : Window("Form1", kScreenWidth, kScreenHeight) {
 
 void TForm1::FormKeyDown(int key) {
     switch (key) {
-    case VK_ESCAPE:
+    case kVkEscape:
         Application::Terminate();
         break;
-    case VK_F12:
+    case kVkF12:
         Button3.Click();
         break;
-    case VK_LEFT:
+    case kVkLeft:
         TrackBar1.UserMove(-10);
         break;
-    case VK_RIGHT:
+    case kVkRight:
         TrackBar1.UserMove(10);
         break;
     default:

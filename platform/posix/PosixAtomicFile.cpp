@@ -6,20 +6,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-std::FILE* Backend::CreateNewFile(const std::string& name, int& error) {
+int Backend::CreateNewFile(const std::string& name) {
     // 0666 so the finished file has the permissions umask gives any new file.
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = errno;
-        return nullptr;
-    }
-    std::FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        error = errno;
-        close(fd);
-        unlink(name.c_str());
-    }
-    return file;
+    return open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+std::FILE* Backend::OpenFileStream(int descriptor) {
+    return fdopen(descriptor, "wb");
+}
+
+void Backend::CloseFileDescriptor(int descriptor) {
+    close(descriptor);
 }
 
 int Backend::SyncFileToDisk(std::FILE* file) {

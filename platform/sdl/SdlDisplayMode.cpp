@@ -25,7 +25,7 @@ TDisplayModeOffer OfferOf(const SDL_DisplayMode& mode) {
 } // namespace
 
 bool ApplyDisplayMode(TPlatformWindow& fullScreenWindow, const TPlatformDisplayMode& mode) {
-    SDL_Window* window = fullScreenWindow.GetImpl().Window;
+    SDL_Window* window = SdlWindowOf(fullScreenWindow).Window;
     if (!window) return false;
     const int display = SDL_GetWindowDisplayIndex(window);
     SDL_DisplayMode current;
@@ -49,5 +49,5 @@ bool ApplyDisplayMode(TPlatformWindow& fullScreenWindow, const TPlatformDisplayM
 
 void RestoreDisplayMode(TPlatformWindow& fullScreenWindow) {
     FullScreen = nullptr;
-    if (SDL_Window* window = fullScreenWindow.GetImpl().Window) SDL_SetWindowFullscreen(window, 0);
+    if (SDL_Window* window = SdlWindowOf(fullScreenWindow).Window) SDL_SetWindowFullscreen(window, 0);
 }

@@ -3,15 +3,14 @@
 // matching attributes.
 #include "platform/GLContext.h"
 
-#include "platform/Backend.h"
 #include "platform/Log.h"
 #include "platform/OpenGL.h"
 #include "platform/sdl/SdlPlatform.h"
 
 #include <string>
 
-bool SetWindowPixelFormat(TPlatformWindow& window, const TPlatformPixelFormat& format) {
-    TPlatformWindow::Impl& impl = window.GetImpl();
+bool Backend::SetSurfaceFormat(TPlatformWindow& window, const TPlatformPixelFormat& format) {
+    TSdlWindow& impl = SdlWindowOf(window);
     if (!impl.Window) return false;
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, format.RedBits);
@@ -27,15 +26,11 @@ bool SetWindowPixelFormat(TPlatformWindow& window, const TPlatformPixelFormat& f
     SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, format.AccumAlphaBits);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, format.DoubleBuffer ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_STEREO, format.Stereo ? 1 : 0);
-    if (!impl.Create()) return false;
-    impl.PixelFormat = format.Index;
-    return true;
+    return Backend::CreateNativeWindow(impl);
 }
 
-TGLContextHandle CreateGLContext(TPlatformWindow& window) {
-    // A GL source over OpenGL ES draws into ES contexts only.
-    if (GLContextsAreES()) return CreateESContext(window);
-    TPlatformWindow::Impl& impl = window.GetImpl();
+TGLContextHandle Backend::CreateGLContext(TPlatformWindow& window) {
+    TSdlWindow& impl = SdlWindowOf(window);
     if (!impl.Window) return nullptr;
     SDL_GLContext context = SDL_GL_CreateContext(impl.Window);
     if (!context) impl.Error = std::string("cannot create a rendering context: ") + SDL_GetError();
@@ -43,7 +38,7 @@ TGLContextHandle CreateGLContext(TPlatformWindow& window) {
 }
 
 bool Backend::MakeGLCurrent(TPlatformWindow* window, void* context) {
-    SDL_Window* sdl = window ? window->GetImpl().Window : nullptr;
+    SDL_Window* sdl = window ? SdlWindowOf(*window).Window : nullptr;
     return SDL_GL_MakeCurrent(sdl, context) == 0;
 }
 
@@ -56,7 +51,7 @@ void Backend::DeleteGLContext(void* context) {
 }
 
 void SwapWindowBuffers(TPlatformWindow& window) {
-    SDL_Window* sdl = window.GetImpl().Window;
+    SDL_Window* sdl = SdlWindowOf(window).Window;
     if (!sdl) return;
     SDL_GL_SwapWindow(sdl);
     // An offscreen window is a pbuffer, whose swap does nothing, not even flush: without a flush the
@@ -73,12 +68,8 @@ int GetSwapInterval() {
     return SDL_GL_GetSwapInterval();
 }
 
-int GetWindowPixelFormat(TPlatformWindow& window) {
-    return window.GetImpl().PixelFormat;
-}
-
 TGLContextHandle CreateESContext(TPlatformWindow& window) {
-    TPlatformWindow::Impl& impl = window.GetImpl();
+    TSdlWindow& impl = SdlWindowOf(window);
     if (!impl.Window) return nullptr;
     int profile = 0, major = 0, minor = 0;
     SDL_GL_GetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, &profile);
@@ -88,7 +79,7 @@ TGLContextHandle CreateESContext(TPlatformWindow& window) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     // The surface's configuration is chosen with the window: it must be one ES can render to.
-    SDL_GLContext context = impl.Create() ? SDL_GL_CreateContext(impl.Window) : nullptr;
+    SDL_GLContext context = Backend::CreateNativeWindow(impl) ? SDL_GL_CreateContext(impl.Window) : nullptr;
     if (!context) Log("gl", "cannot create an OpenGL ES 3.0 context: %s", SDL_GetError());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profile);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);

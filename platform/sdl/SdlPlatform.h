@@ -3,57 +3,47 @@
 // processes and signals (the files of ../posix/, which its CMakeLists.txt takes in).
 //
 // What a port must provide (this folder is one answer; platform/README.md has the full list):
-//   window.h       TPlatformWindow whole, and of Application: InitializeVideo, VideoError, UseOffscreenVideo,
-//                  ProcessMessages (keys through DeliverKeyDown, a closed window through RequestTermination),
-//                  ShowCursor, InstallSignalHandlers, TerminationExitStatus
-//   GLContext.h    EnumeratePixelFormats, SetWindowPixelFormat, CreateGLContext (an ES 3.0 one while
-//                  GLContextsAreES), CreateESContext, GetGLProcAddress, SwapWindowBuffers, HasSwapControl,
-//                  SetSwapInterval, GetSwapInterval, GetWindowPixelFormat; and Backend::MakeGLCurrent,
-//                  CurrentGLContext, DeleteGLContext, kOpenGLLibraryName, kGluLibraryName
+//   Backend.h      InitializeVideo, NewWindowRecord (the window record below) and the native window's calls
+//                  (CreateNativeWindow, Show..., Place..., ...); SetSurfaceFormat, CreateGLContext,
+//                  MakeGLCurrent, CurrentGLContext, DeleteGLContext, kOpenGLLibraryName, kGluLibraryName;
+//                  the audio device, the message box, files, libraries, kHasThreads, Sleep
+//   Window.h       of Application: UseOffscreenVideo, ProcessMessages (keys through DeliverKeyDown, a closed
+//                  window through RequestTermination), ShowCursor, InstallSignalHandlers,
+//                  TerminationExitStatus
+//   GLContext.h    EnumeratePixelFormats, CreateESContext, GetGLProcAddress, SwapWindowBuffers,
+//                  HasSwapControl, SetSwapInterval, GetSwapInterval
 //   DisplayMode.h  ApplyDisplayMode, RestoreDisplayMode
-//   Backend.h      the audio device, the message box, files, libraries
-//   the rest       Timer.h, ChildProcess.h, LibraryFile.h, FileWatch's Read, OpenRegularFile,
+//   the rest       Timer.h, ChildProcess.h, LibraryFile.h, Environment.h, FileWatch's Read, OpenRegularFile,
 //                  OpenMissingStandardStreams, ProgramDirectory, SetMessageBoxProgram
-// The backend's state is the one record below.
+// The shared files keep the bookkeeping (the window's fields, the list of windows, the contexts' names).
+// The backend's state is the one record below, each window's its window record.
 #pragma once
 
-#include "platform/Window.h"
+#include "platform/Backend.h"
 
 #include <SDL2/SDL.h>
 
 #include <string>
-#include <vector>
 
-struct TPlatformWindow::Impl {
+// A window's record: the shared one and the SDL window made from it (re-made, taking the current GL
+// attributes, for another surface).
+struct TSdlWindow final : TPlatformWindow::Impl {
     SDL_Window* Window = nullptr;
-    std::string Caption;
-    int Left = SDL_WINDOWPOS_CENTERED, Top = SDL_WINDOWPOS_CENTERED;
-    int Width = 0, Height = 0;
-    bool Visible = false;
-    bool Bordered = false;
-    int PixelFormat = 0; // the format last set on the surface, 0 for the default one
-    std::string Error;   // why the window, its surface or its context could not be made; empty when all are
-
-    // Creates (or re-creates, taking the current GL attributes) the SDL window with the stored geometry.
-    bool Create();
-    void Destroy();
+    ~TSdlWindow() override;
 };
 
-enum class TSdlVideo { NotTried, Ready, NoDisplay };
+inline TSdlWindow& SdlWindowOf(TPlatformWindow::Impl& record) {
+    return static_cast<TSdlWindow&>(record);
+}
+inline TSdlWindow& SdlWindowOf(TPlatformWindow& window) {
+    return SdlWindowOf(window.GetImpl());
+}
 
 struct TSdlState {
-    // Video and windows
-    std::vector<TPlatformWindow*> AllWindows;
-    TSdlVideo Video = TSdlVideo::NotTried;
-    std::string VideoError;
     bool Offscreen = false; // windows draw into pbuffers, not onto a display
-    bool NoDisplayReported = false;
     // Audio
     SDL_AudioDeviceID AudioDevice = 0;
     // Message boxes: the program that shows one; empty: the one beside the running program
     std::string BoxProgram;
 };
 extern TSdlState Sdl;
-
-// The platform window an SDL window id belongs to, for routing events; nullptr when none.
-TPlatformWindow* FindPlatformWindow(Uint32 windowId);

@@ -1,11 +1,8 @@
 // Windows over SDL and the message pump; the backend's state record.
 #include "platform/sdl/SdlPlatform.h"
 
-#include "platform/Backend.h"
-#include "platform/Log.h"
 #include "platform/VirtualKeys.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,32 +17,32 @@ bool IsSet(const char* variable) {
 int VirtualKeyOf(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
     if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
-    if (key >= SDLK_F1 && key <= SDLK_F12) return 112 + (key - SDLK_F1);
+    if (key >= SDLK_F1 && key <= SDLK_F12) return kVkF1 + (key - SDLK_F1);
     switch (key) {
     case SDLK_TAB:
-        return VK_TAB;
+        return kVkTab;
     case SDLK_PAGEUP:
-        return VK_PRIOR;
+        return kVkPrior;
     case SDLK_PAGEDOWN:
-        return VK_NEXT;
+        return kVkNext;
     case SDLK_HOME:
-        return VK_HOME;
+        return kVkHome;
     case SDLK_ESCAPE:
-        return VK_ESCAPE;
+        return kVkEscape;
     case SDLK_RETURN:
-        return VK_RETURN;
+        return kVkReturn;
     case SDLK_BACKSPACE:
-        return VK_BACK;
+        return kVkBack;
     case SDLK_SPACE:
-        return VK_SPACE;
+        return kVkSpace;
     case SDLK_LEFT:
-        return VK_LEFT;
+        return kVkLeft;
     case SDLK_RIGHT:
-        return VK_RIGHT;
+        return kVkRight;
     case SDLK_UP:
-        return VK_UP;
+        return kVkUp;
     case SDLK_DOWN:
-        return VK_DOWN;
+        return kVkDown;
     default:
         return 0;
     }
@@ -54,89 +51,70 @@ int VirtualKeyOf(SDL_Keycode key) {
 
 TSdlState Sdl;
 
+namespace {
+
+// The platform window an SDL window id belongs to, for routing events; nullptr when none.
 TPlatformWindow* FindPlatformWindow(Uint32 windowId) {
-    for (TPlatformWindow* window : Sdl.AllWindows) {
-        SDL_Window* sdl = window->GetImpl().Window;
+    for (TPlatformWindow* window : PlatformWindows()) {
+        SDL_Window* sdl = SdlWindowOf(*window).Window;
         if (sdl && SDL_GetWindowID(sdl) == windowId) return window;
     }
     return nullptr;
 }
 
-//----------------------------------------------------------------------------------------------------------
-// TPlatformWindow
+} // namespace
 
-bool TPlatformWindow::Impl::Create() {
-    Uint32 flags = SDL_WINDOW_OPENGL | (Bordered ? 0 : SDL_WINDOW_BORDERLESS) |
-                   (Visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
-    SDL_Window* created = SDL_CreateWindow(Caption.c_str(), Left, Top, Width, Height, flags);
+//----------------------------------------------------------------------------------------------------------
+// The window's native calls
+
+std::unique_ptr<TPlatformWindow::Impl> Backend::NewWindowRecord() {
+    return std::make_unique<TSdlWindow>();
+}
+
+TSdlWindow::~TSdlWindow() {
+    if (Window) SDL_DestroyWindow(Window);
+}
+
+bool Backend::CreateNativeWindow(TPlatformWindow::Impl& record) {
+    TSdlWindow& window = SdlWindowOf(record);
+    Uint32 flags = SDL_WINDOW_OPENGL | (window.Bordered ? 0 : SDL_WINDOW_BORDERLESS) |
+                   (window.Visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+    const int left = window.Placed ? window.Left : SDL_WINDOWPOS_CENTERED;
+    const int top = window.Placed ? window.Top : SDL_WINDOWPOS_CENTERED;
+    SDL_Window* created =
+        SDL_CreateWindow(window.Caption.c_str(), left, top, window.Width, window.Height, flags);
     if (!created) {
-        Error = std::string("cannot create window: ") + SDL_GetError();
+        window.Error = std::string("cannot create window: ") + SDL_GetError();
         return false;
     }
-    Destroy();
-    Window = created;
-    Error.clear();
+    if (window.Window) SDL_DestroyWindow(window.Window);
+    window.Window = created;
+    window.Error.clear();
     return true;
 }
 
-void TPlatformWindow::Impl::Destroy() {
-    if (Window) SDL_DestroyWindow(Window);
-    Window = nullptr;
-}
-
-TPlatformWindow::TPlatformWindow(const std::string& caption, int width, int height) : Self(new Impl) {
-    Self->Caption = caption;
-    Self->Width = width;
-    Self->Height = height;
-    if (Application::InitializeVideo()) {
-        Self->Create();
-    } else {
-        Self->Error = "cannot create window: " + Sdl.VideoError;
-        if (!Sdl.NoDisplayReported) {
-            Sdl.NoDisplayReported = true;
-            Log("window", "%s", Sdl.VideoError.c_str());
-        }
-    }
-    Sdl.AllWindows.push_back(this);
-}
-
-TPlatformWindow::~TPlatformWindow() {
-    Sdl.AllWindows.erase(std::remove(Sdl.AllWindows.begin(), Sdl.AllWindows.end(), this),
-                         Sdl.AllWindows.end());
-    Self->Destroy();
-}
-
-const std::string& TPlatformWindow::GetError() const {
-    return Self->Error;
-}
-
-void TPlatformWindow::Show() {
-    Self->Visible = true;
-    if (Self->Window) {
-        SDL_ShowWindow(Self->Window);
-        SDL_RaiseWindow(Self->Window);
+void Backend::ShowNativeWindow(TPlatformWindow::Impl& record) {
+    if (SDL_Window* window = SdlWindowOf(record).Window) {
+        SDL_ShowWindow(window);
+        SDL_RaiseWindow(window);
     }
 }
 
-void TPlatformWindow::SetBounds(int left, int top, int width, int height) {
-    Self->Left = left;
-    Self->Top = top;
-    Self->Width = width;
-    Self->Height = height;
-    if (Self->Window) {
-        SDL_SetWindowPosition(Self->Window, left, top);
-        SDL_SetWindowSize(Self->Window, width, height);
+void Backend::PlaceNativeWindow(TPlatformWindow::Impl& record) {
+    if (SDL_Window* window = SdlWindowOf(record).Window) {
+        SDL_SetWindowPosition(window, record.Left, record.Top);
+        SDL_SetWindowSize(window, record.Width, record.Height);
     }
 }
 
-void TPlatformWindow::SetBordered(bool bordered) {
-    Self->Bordered = bordered;
-    if (Self->Window) SDL_SetWindowBordered(Self->Window, bordered ? SDL_TRUE : SDL_FALSE);
+void Backend::SetNativeWindowBorder(TPlatformWindow::Impl& record) {
+    if (SDL_Window* window = SdlWindowOf(record).Window)
+        SDL_SetWindowBordered(window, record.Bordered ? SDL_TRUE : SDL_FALSE);
 }
 
-void TPlatformWindow::GetClientSize(int& width, int& height) const {
-    if (Self->Window) {
-        SDL_GetWindowSize(Self->Window, &width, &height);
+void Backend::GetNativeClientSize(TPlatformWindow::Impl& record, int& width, int& height) {
+    if (SDL_Window* window = SdlWindowOf(record).Window) {
+        SDL_GetWindowSize(window, &width, &height);
     } else {
         width = height = 0;
     }
@@ -145,21 +123,19 @@ void TPlatformWindow::GetClientSize(int& width, int& height) const {
 //----------------------------------------------------------------------------------------------------------
 // Application
 
-bool Application::InitializeVideo() {
-    if (Sdl.Video != TSdlVideo::NotTried) return Sdl.Video == TSdlVideo::Ready;
-    Sdl.Video = TSdlVideo::NoDisplay;
+bool Backend::InitializeVideo(std::string& error) {
     // Left to itself SDL falls back to drawing offscreen when it finds no display: the demo would run unseen,
     // with nothing to press Escape. Offscreen video only when it was asked for by name.
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     const bool driverAsked = asked && *asked;
     if (!driverAsked && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) {
-        Sdl.VideoError = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+        error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
         return false;
     }
     // The application handles SIGINT, SIGTERM and SIGHUP itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        Sdl.VideoError = std::string("no display: ") + SDL_GetError();
+        error = std::string("no display: ") + SDL_GetError();
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -172,7 +148,7 @@ bool Application::InitializeVideo() {
             if (!IsSet(variable)) continue;
             where += (where.empty() ? "" : ", ") + std::string(variable) + "=" + std::getenv(variable);
         }
-        Sdl.VideoError = "no display (none could be opened at " + where + ")";
+        error = "no display (none could be opened at " + where + ")";
         return false;
     }
     Sdl.Offscreen = headless;
@@ -182,12 +158,7 @@ bool Application::InitializeVideo() {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    Sdl.Video = TSdlVideo::Ready;
     return true;
-}
-
-const std::string& Application::VideoError() {
-    return Sdl.VideoError;
 }
 
 void Application::UseOffscreenVideo() {
@@ -195,7 +166,7 @@ void Application::UseOffscreenVideo() {
 }
 
 void Application::ProcessMessages() {
-    if (Sdl.Video != TSdlVideo::Ready) return;
+    if (!VideoReady()) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
@@ -206,10 +177,10 @@ void Application::ProcessMessages() {
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) RequestTermination(0);
             break;
         case SDL_KEYDOWN: {
-            TPlatformWindow* window = FindPlatformWindow(event.key.windowID);
-            if (!window && !Sdl.AllWindows.empty()) window = Sdl.AllWindows.front();
             const int key = VirtualKeyOf(event.key.keysym.sym);
-            if (window && key) DeliverKeyDown(*window, key, (event.key.keysym.mod & KMOD_SHIFT) != 0);
+            if (key)
+                DeliverKeyDown(FindPlatformWindow(event.key.windowID), key,
+                               (event.key.keysym.mod & KMOD_SHIFT) != 0);
             break;
         }
         default:
@@ -219,5 +190,11 @@ void Application::ProcessMessages() {
 }
 
 void Application::ShowCursor(bool visible) {
-    if (Sdl.Video == TSdlVideo::Ready) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    if (VideoReady()) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+const bool Backend::kHasThreads = true;
+
+void Backend::Sleep(unsigned milliseconds) {
+    SleepThread(milliseconds);
 }

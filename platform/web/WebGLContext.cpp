@@ -48,7 +48,7 @@ std::vector<TPlatformPixelFormat> EnumeratePixelFormats() {
     return {f};
 }
 
-bool SetWindowPixelFormat(TPlatformWindow& window, const TPlatformPixelFormat& format) {
+bool Backend::SetSurfaceFormat(TPlatformWindow& window, const TPlatformPixelFormat& format) {
     if (format.Index != 1) {
         window.GetImpl().Error = "the page's canvas has one pixel format";
         return false;
@@ -56,16 +56,12 @@ bool SetWindowPixelFormat(TPlatformWindow& window, const TPlatformPixelFormat& f
     return true;
 }
 
-int GetWindowPixelFormat(TPlatformWindow&) {
-    return 1;
-}
-
-TGLContextHandle CreateGLContext(TPlatformWindow& window) {
+TGLContextHandle Backend::CreateGLContext(TPlatformWindow& window) {
     return CreateESContext(window);
 }
 
 TGLContextHandle CreateESContext(TPlatformWindow& window) {
-    TPlatformWindow::Impl& impl = window.GetImpl();
+    TWebWindow& impl = WebWindowOf(window);
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
         CreateWebGL2Context(kCanvasSelector, impl.Width, impl.Height);
     if (context <= 0) {
@@ -92,7 +88,9 @@ void* Backend::CurrentGLContext() {
 
 void Backend::DeleteGLContext(void* context) {
     if (Web.CurrentContext == ContextOf(context)) Web.CurrentContext = 0;
-    if (Web.Window && Web.Window->GetImpl().Context == ContextOf(context)) Web.Window->GetImpl().Context = 0;
+    for (TPlatformWindow* window : PlatformWindows()) {
+        if (WebWindowOf(*window).Context == ContextOf(context)) WebWindowOf(*window).Context = 0;
+    }
     emscripten_webgl_destroy_context(ContextOf(context));
 }
 

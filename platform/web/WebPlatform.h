@@ -4,27 +4,33 @@
 // system for files; the timer, environment, files and signals from ../posix (CMakeLists.txt lists them).
 //
 // What a port must provide (platform/README.md has the full list), and the web's answers:
-//   window.h       one window: the canvas "#canvas", 800 x 600 pixels, scaled by the page; keys from the
-//                  window's keydown events, queued and handed over by ProcessMessages
-//   GLContext.h    one pixel format (RGBA 8888, depth 24, stencil 8, double-buffered), WebGL 2 contexts;
+//   windows        one window: the canvas "#canvas", 800 x 600 pixels, scaled by the page (its record keeps
+//                  the WebGL context); keys from the window's keydown events, queued and handed over by
+//                  ProcessMessages
+//   GL             one pixel format (RGBA 8888, depth 24, stencil 8, double-buffered), WebGL 2 contexts;
 //                  a swap waits for the browser's next animation frame (the page is shown meanwhile)
 //   DisplayMode.h  the canvas in full screen (the page's own size otherwise)
-//   Backend.h      the audio device (Web Audio), message boxes (page text), libraries (the linked table)
+//   Backend.h      the audio device (Web Audio), message boxes (page text), libraries (the linked table);
+//                  no threads (kHasThreads), and Sleep hands the browser its turn
 // The browser cannot block: the demo's loop runs under ASYNCIFY, so a swap or a sleep gives the browser
-// its turn and the loop goes on where it was. The backend's state is the one record below.
+// its turn and the loop goes on where it was. The backend's state is the one record below, the window's its
+// window record.
 #pragma once
 
-#include "platform/Window.h"
+#include "platform/Backend.h"
 
-#include <string>
 #include <vector>
 
-struct TPlatformWindow::Impl {
-    std::string Caption;
-    int Width = 0, Height = 0;
+// A window's record: the shared one and the WebGL context made on the canvas. The canvas is there from the
+// start, in the page's own place and with the page's border: only its size follows the record.
+struct TWebWindow final : TPlatformWindow::Impl {
     int Context = 0; // the WebGL context made on the canvas, 0 before
-    std::string Error;
+    ~TWebWindow() override;
 };
+
+inline TWebWindow& WebWindowOf(TPlatformWindow& window) {
+    return static_cast<TWebWindow&>(window.GetImpl());
+}
 
 struct TWebKey {
     int VirtualKey = 0;
@@ -32,8 +38,6 @@ struct TWebKey {
 };
 
 struct TWebState {
-    TPlatformWindow* Window = nullptr; // the canvas's window; one at a time
-    bool VideoReady = false;
     std::vector<TWebKey> Keys; // pressed since the last ProcessMessages
     int CurrentContext = 0;
 };

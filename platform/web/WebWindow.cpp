@@ -1,8 +1,6 @@
 // The window on the page's canvas, its key events and the message pump; the backend's state record.
 #include "platform/web/WebPlatform.h"
 
-#include "platform/Backend.h"
-#include "platform/Log.h"
 #include "platform/VirtualKeys.h"
 
 #include <emscripten/emscripten.h>
@@ -16,9 +14,9 @@ namespace {
 
 // The keys the show takes; others keep their meaning in the browser. F asks for full screen.
 int VirtualKeyOf(const char* key) {
-    if (std::strcmp(key, "Escape") == 0) return VK_ESCAPE;
-    if (std::strcmp(key, "ArrowLeft") == 0) return VK_LEFT;
-    if (std::strcmp(key, "ArrowRight") == 0) return VK_RIGHT;
+    if (std::strcmp(key, "Escape") == 0) return kVkEscape;
+    if (std::strcmp(key, "ArrowLeft") == 0) return kVkLeft;
+    if (std::strcmp(key, "ArrowRight") == 0) return kVkRight;
     return 0;
 }
 
@@ -44,57 +42,44 @@ EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* event, void*) {
 } // namespace
 
 //----------------------------------------------------------------------------------------------------------
-// TPlatformWindow
+// The window's native calls
 
-TPlatformWindow::TPlatformWindow(const std::string& caption, int width, int height) : Self(new Impl) {
-    Self->Caption = caption;
-    Self->Width = width;
-    Self->Height = height;
-    if (!Application::InitializeVideo()) Self->Error = "cannot create window: " + Application::VideoError();
-    Web.Window = this;
+std::unique_ptr<TPlatformWindow::Impl> Backend::NewWindowRecord() {
+    return std::make_unique<TWebWindow>();
 }
 
-TPlatformWindow::~TPlatformWindow() {
-    if (Self->Context > 0) {
-        if (Web.CurrentContext == Self->Context) Web.CurrentContext = 0;
-        emscripten_webgl_destroy_context(Self->Context);
+TWebWindow::~TWebWindow() {
+    if (Context > 0) {
+        if (Web.CurrentContext == Context) Web.CurrentContext = 0;
+        emscripten_webgl_destroy_context(Context);
     }
-    if (Web.Window == this) Web.Window = nullptr;
 }
 
-const std::string& TPlatformWindow::GetError() const {
-    return Self->Error;
+bool Backend::CreateNativeWindow(TPlatformWindow::Impl& window) {
+    window.PixelFormat = 1; // the canvas's one
+    return true;
 }
 
-void TPlatformWindow::Show() {}
+void Backend::ShowNativeWindow(TPlatformWindow::Impl&) {}
 
 // The canvas keeps the show's size; the page scales it to the window.
-void TPlatformWindow::SetBounds(int, int, int width, int height) {
-    Self->Width = width;
-    Self->Height = height;
-    emscripten_set_canvas_element_size(kCanvasSelector, width, height);
+void Backend::PlaceNativeWindow(TPlatformWindow::Impl& window) {
+    emscripten_set_canvas_element_size(kCanvasSelector, window.Width, window.Height);
 }
 
-void TPlatformWindow::GetClientSize(int& width, int& height) const {
-    width = Self->Width;
-    height = Self->Height;
-}
+void Backend::SetNativeWindowBorder(TPlatformWindow::Impl&) {}
 
-void TPlatformWindow::SetBordered(bool) {}
+void Backend::GetNativeClientSize(TPlatformWindow::Impl& window, int& width, int& height) {
+    width = window.Width;
+    height = window.Height;
+}
 
 //----------------------------------------------------------------------------------------------------------
 // Application
 
-bool Application::InitializeVideo() {
-    if (Web.VideoReady) return true;
+bool Backend::InitializeVideo(std::string&) {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
-    Web.VideoReady = true;
     return true;
-}
-
-const std::string& Application::VideoError() {
-    static const std::string none;
-    return none;
 }
 
 void Application::UseOffscreenVideo() {}
@@ -104,9 +89,17 @@ void Application::ProcessMessages() {
     std::vector<TWebKey> keys;
     keys.swap(Web.Keys);
     for (const TWebKey& key : keys)
-        if (Web.Window) DeliverKeyDown(*Web.Window, key.VirtualKey, key.Shift);
+        DeliverKeyDown(nullptr, key.VirtualKey, key.Shift);
 }
 
 void Application::ShowCursor(bool visible) {
     EM_ASM({ document.getElementById('canvas').style.cursor = $0 ? 'auto' : 'none'; }, visible ? 1 : 0);
+}
+
+// A page has one thread, which must not block: the browser gets its turn for the time (the loop waits under
+// ASYNCIFY).
+const bool Backend::kHasThreads = false;
+
+void Backend::Sleep(unsigned milliseconds) {
+    emscripten_sleep(milliseconds);
 }

@@ -7,6 +7,10 @@
 #include "platform/DisplayModeFields.h"
 
 static_assert(sizeof(DEVMODEA) == 156, "the display mode record of the system's ANSI calls");
+// A requested mode's Fields go to the system as they are.
+static_assert(kDmBitsPerPel == DM_BITSPERPEL && kDmPelsWidth == DM_PELSWIDTH &&
+                  kDmPelsHeight == DM_PELSHEIGHT,
+              "DisplayModeFields.h has DEVMODE's flags");
 
 bool ApplyDisplayMode(TPlatformWindow& window, const TPlatformDisplayMode& mode) {
     DEVMODEA request{};
@@ -17,7 +21,7 @@ bool ApplyDisplayMode(TPlatformWindow& window, const TPlatformDisplayMode& mode)
     request.dmPelsHeight = static_cast<DWORD>(mode.Height);
     if (ChangeDisplaySettingsA(&request, CDS_FULLSCREEN) != DISP_CHANGE_SUCCESSFUL) return false;
     Win32.ModeChanged = true;
-    if (HWND hwnd = window.GetImpl().Window)
+    if (HWND hwnd = Win32WindowOf(window).Window)
         SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
     return true;
 }

@@ -41,20 +41,17 @@ int64_t Join(DWORD high, DWORD low) {
 
 } // namespace
 
-std::FILE* Backend::CreateNewFile(const std::string& name, int& error) {
-    const int fd =
-        _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-    if (fd < 0) {
-        error = errno;
-        return nullptr;
-    }
-    std::FILE* file = _fdopen(fd, "wb");
-    if (!file) {
-        error = errno;
-        _close(fd);
-        DeleteFileA(name.c_str());
-    }
-    return file;
+int Backend::CreateNewFile(const std::string& name) {
+    return _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                 _S_IREAD | _S_IWRITE);
+}
+
+std::FILE* Backend::OpenFileStream(int descriptor) {
+    return _fdopen(descriptor, "wb");
+}
+
+void Backend::CloseFileDescriptor(int descriptor) {
+    _close(descriptor);
 }
 
 int Backend::SyncFileToDisk(std::FILE* file) {

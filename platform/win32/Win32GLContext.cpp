@@ -106,7 +106,7 @@ TPlatformPixelFormat FormatOf(int index, const PIXELFORMATDESCRIPTOR& d) {
 
 // The format a window gets when nobody chose one (tools, tests): double-buffered true colour with alpha,
 // depth and stencil.
-bool SetDefaultPixelFormat(TPlatformWindow::Impl& impl) {
+bool SetDefaultPixelFormat(TWin32Window& impl) {
     PIXELFORMATDESCRIPTOR request{};
     request.nSize = sizeof request;
     request.nVersion = 1;
@@ -155,12 +155,12 @@ std::vector<TPlatformPixelFormat> EnumeratePixelFormats() {
     return formats;
 }
 
-bool SetWindowPixelFormat(TPlatformWindow& window, const TPlatformPixelFormat& format) {
-    TPlatformWindow::Impl& impl = window.GetImpl();
+bool Backend::SetSurfaceFormat(TPlatformWindow& window, const TPlatformPixelFormat& format) {
+    TWin32Window& impl = Win32WindowOf(window);
     if (!impl.Window) return false;
     if (impl.PixelFormat == format.Index) return true;
     // Windows sets a window's pixel format once: another one needs a new window.
-    if (impl.PixelFormat != 0 && !impl.Create()) return false;
+    if (impl.PixelFormat != 0 && !Backend::CreateNativeWindow(impl)) return false;
     PIXELFORMATDESCRIPTOR descriptor{};
     if (!DescribePixelFormat(impl.Dc, format.Index, sizeof descriptor, &descriptor) ||
         !SetPixelFormat(impl.Dc, format.Index, &descriptor)) {
@@ -168,13 +168,11 @@ bool SetWindowPixelFormat(TPlatformWindow& window, const TPlatformPixelFormat& f
             "cannot set pixel format " + std::to_string(format.Index) + ": " + Win32ErrorText(GetLastError());
         return false;
     }
-    impl.PixelFormat = format.Index;
     return true;
 }
 
-TGLContextHandle CreateGLContext(TPlatformWindow& window) {
-    if (GLContextsAreES()) return CreateESContext(window);
-    TPlatformWindow::Impl& impl = window.GetImpl();
+TGLContextHandle Backend::CreateGLContext(TPlatformWindow& window) {
+    TWin32Window& impl = Win32WindowOf(window);
     if (!impl.Window) return nullptr;
     if (impl.PixelFormat == 0 && !SetDefaultPixelFormat(impl)) return nullptr;
     HGLRC context = wglCreateContext(impl.Dc);
@@ -189,7 +187,7 @@ TGLContextHandle CreateESContext(TPlatformWindow&) {
 }
 
 bool Backend::MakeGLCurrent(TPlatformWindow* window, void* context) {
-    HDC dc = window ? window->GetImpl().Dc : nullptr;
+    HDC dc = window ? Win32WindowOf(*window).Dc : nullptr;
     return wglMakeCurrent(dc, static_cast<HGLRC>(context)) != FALSE;
 }
 
@@ -215,7 +213,7 @@ void* GetGLProcAddress(const char* name) {
 }
 
 void SwapWindowBuffers(TPlatformWindow& window) {
-    TPlatformWindow::Impl& impl = window.GetImpl();
+    TWin32Window& impl = Win32WindowOf(window);
     if (!impl.Dc) return;
     SwapBuffers(impl.Dc);
     // A hidden window's swap need not flush: without one the renderer could queue every frame's commands.
@@ -240,10 +238,6 @@ bool SetSwapInterval(int interval) {
 int GetSwapInterval() {
     auto getSwapInterval = WglFunction<TGetSwapIntervalEXT>("wglGetSwapIntervalEXT");
     return getSwapInterval ? getSwapInterval() : 0;
-}
-
-int GetWindowPixelFormat(TPlatformWindow& window) {
-    return window.GetImpl().PixelFormat;
 }
 
 const char* const Backend::kOpenGLLibraryName = "opengl32.dll";

@@ -3,53 +3,49 @@
 // performance counter, files, child processes over CreateProcess and pipes, and the console's control handler
 // for termination requests.
 //
-// What a port must provide (this folder is one answer; platform/README.md has the full list):
-//   Window.h       TPlatformWindow whole, and of Application: InitializeVideo, VideoError, UseOffscreenVideo,
-//                  ProcessMessages, ShowCursor, InstallSignalHandlers, TerminationExitStatus
-//   GLContext.h    the pixel formats, contexts, GetGLProcAddress, swaps and the swap interval; and
-//                  Backend::MakeGLCurrent, CurrentGLContext, DeleteGLContext, kOpenGLLibraryName,
-//                  kGluLibraryName
-//   DisplayMode.h  ApplyDisplayMode, RestoreDisplayMode
-//   Backend.h      the audio device (Win32AudioDevice.cpp), the message box, files, libraries
-//   the rest       Timer.h, ChildProcess.h, LibraryFile.h, Environment.h, FileWatch's Read, OpenRegularFile,
-//                  OpenMissingStandardStreams, ProgramDirectory, SetMessageBoxProgram
-// The backend's state is the one record below.
+// What a port must provide (platform/README.md has the full list), file by file here:
+//   Win32Window.cpp       InitializeVideo (the window class), NewWindowRecord and the native window's calls;
+//                         of Application: UseOffscreenVideo, ProcessMessages, ShowCursor; kHasThreads, Sleep
+//   Win32GLContext.cpp    EnumeratePixelFormats, SetSurfaceFormat, CreateGLContext, CreateESContext (none),
+//                         GetGLProcAddress, the swaps and their interval; MakeGLCurrent, CurrentGLContext,
+//                         DeleteGLContext, kOpenGLLibraryName, kGluLibraryName
+//   Win32DisplayMode.cpp  ApplyDisplayMode, RestoreDisplayMode
+//   Win32AudioDevice.cpp  the audio device; Win32MessageBox.cpp the message box and SetMessageBoxProgram
+//   Win32Files.cpp        new files, their streams, syncing and replacing them, OpenRegularFile,
+//                         OpenMissingStandardStreams, FileWatch's Read
+//   Win32DynamicLibrary.cpp  libraries, LibraryFile.h, ProgramDirectory; Win32ChildProcess.cpp ChildProcess.h
+//   Win32Signals.cpp      InstallSignalHandlers, TerminationExitStatus; Win32System.cpp Timer.h,
+//   Environment.h
+// The shared files keep the bookkeeping (the window's fields, the list of windows, the contexts' names).
+// The backend's state is the one record below, each window's its window record.
 #pragma once
 
-#include "platform/Window.h"
+#include "platform/Backend.h"
 
 #include "platform/win32/WindowsApi.h"
 // windows.h's macro for ReplaceFileA would rename Backend::ReplaceFile.
 #undef ReplaceFile
 
 #include <string>
-#include <vector>
 
-struct TPlatformWindow::Impl {
+// A window's record: the shared one and the window of kWindowClassName made from it (re-made for another
+// pixel format: a window's is set once).
+struct TWin32Window final : TPlatformWindow::Impl {
     HWND Window = nullptr;
     HDC Dc = nullptr; // the window's own device context (its class has CS_OWNDC)
-    std::string Caption;
-    int Left = CW_USEDEFAULT, Top = CW_USEDEFAULT;
-    int Width = 0, Height = 0;
-    bool Visible = false;
-    bool Bordered = false;
-    int PixelFormat = 0; // the format set on the window, 0 while none is
-    std::string Error;   // why the window, its surface or its context could not be made; empty when all are
-
-    // Creates (or re-creates: a window's pixel format is set once) the window with the stored geometry.
-    bool Create();
-    void Destroy();
+    ~TWin32Window() override;
 };
 
-enum class TWin32Video { NotTried, Ready, NoDisplay };
+inline TWin32Window& Win32WindowOf(TPlatformWindow::Impl& record) {
+    return static_cast<TWin32Window&>(record);
+}
+inline TWin32Window& Win32WindowOf(TPlatformWindow& window) {
+    return Win32WindowOf(window.GetImpl());
+}
 
 struct TWin32State {
     // Video and windows
-    std::vector<TPlatformWindow*> AllWindows;
-    TWin32Video Video = TWin32Video::NotTried;
-    std::string VideoError;
     bool Offscreen = false; // windows stay hidden: tools and tests draw and read back without showing them
-    bool NoDisplayReported = false;
     HINSTANCE Instance = nullptr;
     bool CursorHidden = false;
     // Display mode: whether the display runs in a mode this process set

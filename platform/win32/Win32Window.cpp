@@ -1,11 +1,17 @@
 // Windows of one window class, the message pump and its keys; the backend's state record.
 #include "platform/win32/Win32Platform.h"
 
-#include "platform/Backend.h"
-#include "platform/Log.h"
+#include "platform/VirtualKeys.h"
 
-#include <algorithm>
 #include <cctype>
+
+// Key presses go to the handlers with the system's own codes.
+static_assert(kVkBack == VK_BACK && kVkTab == VK_TAB && kVkReturn == VK_RETURN && kVkEscape == VK_ESCAPE &&
+                  kVkSpace == VK_SPACE && kVkPrior == VK_PRIOR && kVkNext == VK_NEXT && kVkHome == VK_HOME,
+              "VirtualKeys.h has the system's key codes");
+static_assert(kVkLeft == VK_LEFT && kVkUp == VK_UP && kVkRight == VK_RIGHT && kVkDown == VK_DOWN &&
+                  kVkF1 == VK_F1 && kVkF5 == VK_F5 && kVkF12 == VK_F12,
+              "VirtualKeys.h has the system's key codes");
 
 TWin32State Win32;
 
@@ -27,8 +33,8 @@ std::string Win32ErrorText(DWORD error) {
 namespace {
 
 TPlatformWindow* WindowOf(HWND hwnd) {
-    for (TPlatformWindow* window : Win32.AllWindows) {
-        if (window->GetImpl().Window == hwnd) return window;
+    for (TPlatformWindow* window : PlatformWindows()) {
+        if (Win32WindowOf(*window).Window == hwnd) return window;
     }
     return nullptr;
 }
@@ -38,11 +44,9 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
         // F10 and Alt combinations arrive as system keys; the demo's handlers see the key alone.
-        TPlatformWindow* window = WindowOf(hwnd);
-        if (!window && !Win32.AllWindows.empty()) window = Win32.AllWindows.front();
         const int key = static_cast<int>(wParam);
-        if (window && key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU)
-            DeliverKeyDown(*window, key, (GetKeyState(VK_SHIFT) & 0x8000) != 0);
+        if (key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU)
+            DeliverKeyDown(WindowOf(hwnd), key, (GetKeyState(VK_SHIFT) & 0x8000) != 0);
         return 0;
     }
     case WM_CLOSE:
@@ -75,101 +79,81 @@ void OuterSize(bool bordered, int& width, int& height) {
     height = r.bottom - r.top;
 }
 
+void DestroyNativeWindow(HWND window, HDC dc) {
+    if (!window) return;
+    if (dc) ReleaseDC(window, dc);
+    DestroyWindow(window);
+}
+
 } // namespace
 
 //----------------------------------------------------------------------------------------------------------
-// TPlatformWindow
+// The window's native calls
 
-bool TPlatformWindow::Impl::Create() {
-    int width = Width, height = Height;
-    OuterSize(Bordered, width, height);
-    HWND created = CreateWindowExA(0, kWindowClassName, Caption.c_str(), StyleOf(Bordered), Left, Top, width,
-                                   height, nullptr, nullptr, Win32.Instance, nullptr);
+std::unique_ptr<TPlatformWindow::Impl> Backend::NewWindowRecord() {
+    return std::make_unique<TWin32Window>();
+}
+
+TWin32Window::~TWin32Window() {
+    DestroyNativeWindow(Window, Dc);
+}
+
+bool Backend::CreateNativeWindow(TPlatformWindow::Impl& record) {
+    TWin32Window& window = Win32WindowOf(record);
+    int width = window.Width, height = window.Height;
+    OuterSize(window.Bordered, width, height);
+    const int left = window.Placed ? window.Left : CW_USEDEFAULT;
+    const int top = window.Placed ? window.Top : CW_USEDEFAULT;
+    HWND created = CreateWindowExA(0, kWindowClassName, window.Caption.c_str(), StyleOf(window.Bordered),
+                                   left, top, width, height, nullptr, nullptr, Win32.Instance, nullptr);
     if (!created) {
-        Error = "cannot create window: " + Win32ErrorText(GetLastError());
+        window.Error = "cannot create window: " + Win32ErrorText(GetLastError());
         return false;
     }
-    Destroy();
-    Window = created;
-    Dc = GetDC(created);
-    PixelFormat = 0;
-    if (Visible && !Win32.Offscreen) {
-        ShowWindow(Window, SW_SHOW);
-        SetForegroundWindow(Window);
+    DestroyNativeWindow(window.Window, window.Dc);
+    window.Window = created;
+    window.Dc = GetDC(created);
+    window.PixelFormat = 0;
+    if (window.Visible && !Win32.Offscreen) {
+        ShowWindow(created, SW_SHOW);
+        SetForegroundWindow(created);
     }
-    Error.clear();
+    window.Error.clear();
     return true;
 }
 
-void TPlatformWindow::Impl::Destroy() {
-    if (Window) {
-        if (Dc) ReleaseDC(Window, Dc);
-        DestroyWindow(Window);
-    }
-    Window = nullptr;
-    Dc = nullptr;
-}
-
-TPlatformWindow::TPlatformWindow(const std::string& caption, int width, int height) : Self(new Impl) {
-    Self->Caption = caption;
-    Self->Width = width;
-    Self->Height = height;
-    if (Application::InitializeVideo()) {
-        Self->Create();
-    } else {
-        Self->Error = "cannot create window: " + Win32.VideoError;
-        if (!Win32.NoDisplayReported) {
-            Win32.NoDisplayReported = true;
-            Log("window", "%s", Win32.VideoError.c_str());
-        }
-    }
-    Win32.AllWindows.push_back(this);
-}
-
-TPlatformWindow::~TPlatformWindow() {
-    Win32.AllWindows.erase(std::remove(Win32.AllWindows.begin(), Win32.AllWindows.end(), this),
-                           Win32.AllWindows.end());
-    Self->Destroy();
-}
-
-const std::string& TPlatformWindow::GetError() const {
-    return Self->Error;
-}
-
-void TPlatformWindow::Show() {
-    Self->Visible = true;
-    if (Self->Window && !Win32.Offscreen) {
-        ShowWindow(Self->Window, SW_SHOW);
-        SetForegroundWindow(Self->Window);
-        SetFocus(Self->Window);
+void Backend::ShowNativeWindow(TPlatformWindow::Impl& record) {
+    HWND window = Win32WindowOf(record).Window;
+    if (window && !Win32.Offscreen) {
+        ShowWindow(window, SW_SHOW);
+        SetForegroundWindow(window);
+        SetFocus(window);
     }
 }
 
-void TPlatformWindow::SetBounds(int left, int top, int width, int height) {
-    Self->Left = left;
-    Self->Top = top;
-    Self->Width = width;
-    Self->Height = height;
-    if (Self->Window) {
-        OuterSize(Self->Bordered, width, height);
-        SetWindowPos(Self->Window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+void Backend::PlaceNativeWindow(TPlatformWindow::Impl& record) {
+    if (HWND window = Win32WindowOf(record).Window) {
+        int width = record.Width, height = record.Height;
+        OuterSize(record.Bordered, width, height);
+        SetWindowPos(window, nullptr, record.Left, record.Top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
-void TPlatformWindow::SetBordered(bool bordered) {
-    Self->Bordered = bordered;
-    if (!Self->Window) return;
-    SetWindowLongPtrA(Self->Window, GWL_STYLE,
-                      StyleOf(bordered) | (IsWindowVisible(Self->Window) ? WS_VISIBLE : 0));
-    int width = Self->Width, height = Self->Height;
-    OuterSize(bordered, width, height);
-    SetWindowPos(Self->Window, nullptr, 0, 0, width, height,
+void Backend::SetNativeWindowBorder(TPlatformWindow::Impl& record) {
+    HWND window = Win32WindowOf(record).Window;
+    if (!window) return;
+    SetWindowLongPtrA(window, GWL_STYLE,
+                      StyleOf(record.Bordered) | (IsWindowVisible(window) ? WS_VISIBLE : 0));
+    int width = record.Width, height = record.Height;
+    OuterSize(record.Bordered, width, height);
+    SetWindowPos(window, nullptr, 0, 0, width, height,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
-void TPlatformWindow::GetClientSize(int& width, int& height) const {
+void Backend::GetNativeClientSize(TPlatformWindow::Impl& record, int& width, int& height) {
+    HWND window = Win32WindowOf(record).Window;
     RECT r{};
-    if (Self->Window && GetClientRect(Self->Window, &r)) {
+    if (window && GetClientRect(window, &r)) {
         width = r.right - r.left;
         height = r.bottom - r.top;
     } else {
@@ -180,9 +164,7 @@ void TPlatformWindow::GetClientSize(int& width, int& height) const {
 //----------------------------------------------------------------------------------------------------------
 // Application
 
-bool Application::InitializeVideo() {
-    if (Win32.Video != TWin32Video::NotTried) return Win32.Video == TWin32Video::Ready;
-    Win32.Video = TWin32Video::NoDisplay;
+bool Backend::InitializeVideo(std::string& error) {
     Win32.Instance = GetModuleHandleA(nullptr);
     WNDCLASSA windowClass{};
     windowClass.style = CS_OWNDC;
@@ -191,23 +173,18 @@ bool Application::InitializeVideo() {
     windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
     windowClass.lpszClassName = kWindowClassName;
     if (!RegisterClassA(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-        Win32.VideoError = "no display: cannot register the window class: " + Win32ErrorText(GetLastError());
+        error = "no display: cannot register the window class: " + Win32ErrorText(GetLastError());
         return false;
     }
     // Without a desktop to show them on (a service, Wine without an X display) windows cannot be made.
     HWND probe = CreateWindowExA(0, kWindowClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
                                  Win32.Instance, nullptr);
     if (!probe) {
-        Win32.VideoError = "no display: cannot create a window: " + Win32ErrorText(GetLastError());
+        error = "no display: cannot create a window: " + Win32ErrorText(GetLastError());
         return false;
     }
     DestroyWindow(probe);
-    Win32.Video = TWin32Video::Ready;
     return true;
-}
-
-const std::string& Application::VideoError() {
-    return Win32.VideoError;
 }
 
 void Application::UseOffscreenVideo() {
@@ -215,7 +192,7 @@ void Application::UseOffscreenVideo() {
 }
 
 void Application::ProcessMessages() {
-    if (Win32.Video != TWin32Video::Ready) return;
+    if (!VideoReady()) return;
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
@@ -229,6 +206,12 @@ void Application::ProcessMessages() {
 
 void Application::ShowCursor(bool visible) {
     Win32.CursorHidden = !visible;
-    if (Win32.Video != TWin32Video::Ready) return;
+    if (!VideoReady()) return;
     if (!visible) SetCursor(nullptr);
+}
+
+const bool Backend::kHasThreads = true;
+
+void Backend::Sleep(unsigned milliseconds) {
+    SleepThread(milliseconds);
 }

@@ -19,20 +19,20 @@ TEST(ResChangeTest, SettersRequestNonZeroValuesAndWithdrawZero) {
              r.SetHeight(600);
              r.SetBitsPerPixel(32);
          },
-         DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL, 800, 600, 32},
+         kDmPelsWidth | kDmPelsHeight | kDmBitsPerPel, 800, 600, 32},
         {"width withdrawn",
          [](TResChange& r) {
              r.SetWidth(800);
              r.SetHeight(600);
              r.SetWidth(0);
          },
-         DM_PELSHEIGHT, 0, 600, 0},
+         kDmPelsHeight, 0, 600, 0},
         {"depth only",
          [](TResChange& r) {
              r.SetBitsPerPixel(16);
              r.SetHeight(0);
          },
-         DM_BITSPERPEL, 0, 0, 16},
+         kDmBitsPerPel, 0, 0, 16},
     };
     for (const TCase& tc : cases) {
         SCOPED_TRACE(tc.name);

@@ -26,7 +26,7 @@ TPlatformDisplayMode Request(unsigned fields, int width, int height, int bits) {
     return mode;
 }
 
-constexpr unsigned kAll = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
+constexpr unsigned kAll = kDmPelsWidth | kDmPelsHeight | kDmBitsPerPel;
 
 } // namespace
 
@@ -48,13 +48,13 @@ TEST(DisplayModeChoice, PicksTheFirstExactModeWithTheCurrentModeForWhatIsNotRequ
          -1},
         {"the first of equal modes", {Rgb888_1024, Rgb888_800, Rgb888_800}, Request(kAll, 800, 600, 32), 1},
         {"nothing offered", {}, Request(kAll, 800, 600, 32), -1},
-        {"depth alone keeps the size", {Rgb565_800, Rgb565_1024}, Request(DM_BITSPERPEL, 0, 0, 16), 1},
+        {"depth alone keeps the size", {Rgb565_800, Rgb565_1024}, Request(kDmBitsPerPel, 0, 0, 16), 1},
         {"width alone keeps height and depth",
          {{800, 600, 24, 4}, {800, 768, 16, 2}, {800, 768, 24, 4}},
-         Request(DM_PELSWIDTH, 800, 0, 0),
+         Request(kDmPelsWidth, 800, 0, 0),
          2},
         // SetWidth(800) then SetWidth(0): the stale value is not looked at once its flag is gone.
-        {"a withdrawn member", {Rgb888_800, {1024, 600, 24, 4}}, Request(DM_PELSHEIGHT, 800, 600, 0), 1},
+        {"a withdrawn member", {Rgb888_800, {1024, 600, 24, 4}}, Request(kDmPelsHeight, 800, 600, 0), 1},
         // What restoring amounts to: a request of nothing picks the current mode again.
         {"nothing requested", {Rgb565_1024, Rgb888_800, Rgb888_1024}, Request(0, 0, 0, 0), 2},
     };

@@ -138,7 +138,7 @@ TEST(DemoLoop, OnePassAgainstTheMarksAndTheRequests) {
         TDemoLoop loop(f.Form, f.Stream, f.Clock, *f.Pass, f.Output);
         f.StartAt(c.Start);
         if (c.SeekTo >= 0) f.Form.TrackBar1.UserMove(c.SeekTo - f.Form.TrackBar1.GetPosition());
-        if (c.Screenshot) f.Form.FormKeyDown(VK_F12);
+        if (c.Screenshot) f.Form.FormKeyDown(kVkF12);
         loop.RunPass();
         Log expected = {"paint " + At(c.Start)};
         if (c.Screenshot) expected.push_back("screenshot bmp1.bmp");
@@ -168,7 +168,7 @@ TEST(DemoLoop, AScreenshotThatCannotBeWrittenDoesNotEndTheShow) {
     TDemoLoop loop(f.Form, f.Stream, f.Clock, *f.Pass, f.Output);
     f.StartAt(176400);
     f.Output.FailScreenshot = true;
-    f.Form.FormKeyDown(VK_F12);
+    f.Form.FormKeyDown(kVkF12);
     EXPECT_NO_THROW(loop.RunPass());
     EXPECT_EQ(f.Events, (Log{"paint 100.000000", "screenshot bmp1.bmp", "present 100.000000"}));
     EXPECT_EQ(f.Form.Button3.Tag, 0);

@@ -114,7 +114,7 @@ public:
         while (Clock.GetTime() < time)
             Session->RunPass();
         const double shot = Clock.GetTime();
-        Form.FormKeyDown(VK_F12);
+        Form.FormKeyDown(kVkF12);
         Session->RunPass();
         return Output.Shots.at(shot);
     }
@@ -234,13 +234,13 @@ TEST_F(EditSession, PageDownAndPageUpThenASecondOnShowWhatTheCaptureShowsThere) 
     TEditRig rig;
     rig.Session->RunPass();
     for (int i = 0; i < 3; ++i) // 3.84, 7.68, 15.24
-        rig.Key(VK_NEXT);
+        rig.Key(kVkNext);
     rig.Session->RunPass();
     ASSERT_EQ(rig.Time(), 915 * 100.0 / 60.0); // the first frame of a 60 fps run after 15.24
     const std::vector<uint8_t> flash = rig.ShootAt(flashTime);
     EXPECT_TRUE(flash == expected[0]) << "at " << flashTime << ": " << Difference(flash, expected[0]);
     for (int i = 0; i < 7; ++i) // 23.04, 30.72, 46.08, 61.44, 69.00, 69.12, 76.80
-        rig.Key(VK_NEXT);
+        rig.Key(kVkNext);
     rig.Session->RunPass();
     ASSERT_EQ(rig.Time(), 7680.0 + 100.0 / 60.0);
     const std::vector<uint8_t> flashOver = rig.ShootAt(flashOverTubes);
@@ -249,7 +249,7 @@ TEST_F(EditSession, PageDownAndPageUpThenASecondOnShowWhatTheCaptureShowsThere) 
         << "at " << flashOverTubes << ": " << Difference(flashOver, expected[2]);
     EXPECT_TRUE(tubes == expected[3]) << "at " << tubesTime << ": " << Difference(tubes, expected[3]);
     for (int i = 0; i < 5; ++i) // 76.80, 69.12, 61.44 (69.00 is within half a second), 46.08, 30.72
-        rig.Key(VK_PRIOR);
+        rig.Key(kVkPrior);
     rig.Session->RunPass();
     ASSERT_EQ(rig.Time(), first);
     // 30.72 is not a frame time of a 60 fps run: the flash that starts there started a frame earlier than in
