@@ -218,6 +218,10 @@ void Application::ProcessMessages() {
     }
 }
 
+bool Application::ClaimSoleRun(const char*) {
+    return true;
+}
+
 void Application::ShowCursor(bool visible) {
     if (Sdl.Video == TSdlVideo::Ready) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }

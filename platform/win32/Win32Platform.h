@@ -62,5 +62,10 @@ extern TWin32State Win32;
 // The window class of the demo's windows.
 extern const char* const kWindowClassName;
 
+// Paths are UTF-8 inside the program; the system's wide calls take them. A path that is not UTF-8 came from
+// the command line, in the ANSI code page, and is read as such.
+std::wstring WidePath(const std::string& path);
+std::string Utf8Path(const std::wstring& path);
+
 // Text for a Win32 error code ("access is denied"), lower case first, without the trailing line break.
 std::string Win32ErrorText(DWORD error);

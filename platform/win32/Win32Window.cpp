@@ -41,6 +41,8 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         TPlatformWindow* window = WindowOf(hwnd);
         if (!window && !Win32.AllWindows.empty()) window = Win32.AllWindows.front();
         const int key = static_cast<int>(wParam);
+        // Alt+F4 is the system's: its default makes the close request that ends the show like Escape.
+        if (message == WM_SYSKEYDOWN && key == VK_F4) break;
         if (window && key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU)
             DeliverKeyDown(*window, key, (GetKeyState(VK_SHIFT) & 0x8000) != 0);
         return 0;
