@@ -49,14 +49,17 @@ TSpeed SpeedBetween(const TReading& first, const TReading& last) {
 }
 
 // Plays the demo's music and measures the speed over three-second spans. A loaded machine can hold a real
-// device's feeding thread up for a while (the device then falls behind, as it would for a listener): the
-// first of up to three spans within 2% passes. A clock in the wrong unit misses in every span.
+// device's feeding thread up for a while (the device then falls behind, as it would for a listener), and an
+// estimated device position moves by up to a buffer around the true one: the first of up to five spans
+// within 2% passes. A clock in the wrong unit misses in every span.
 void ExpectRealSpeed(TMusicStream& stream) {
     ASSERT_NE(stream.GetLength(), kInvalidPosition);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // past the start-up stretch
+    // Past the start-up stretch: a null sink starts playing up to a second late.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     TReading first = Read(stream);
     std::string speeds;
-    for (int span = 0; span < 3; ++span) {
+    constexpr int kSpans = 5;
+    for (int span = 0; span < kSpans; ++span) {
         std::this_thread::sleep_for(std::chrono::seconds(3));
         const TReading last = Read(stream);
         const TSpeed speed = SpeedBetween(first, last);
@@ -69,7 +72,8 @@ void ExpectRealSpeed(TMusicStream& stream) {
         }
         first = last;
     }
-    ADD_FAILURE() << "the music's clock ran at " << speeds << " times real speed in three 3-second spans";
+    ADD_FAILURE() << "the music's clock ran at " << speeds << " times real speed in " << kSpans
+                  << " spans of 3 seconds";
 }
 
 std::string MusicFile() {
