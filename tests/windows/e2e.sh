@@ -12,8 +12,9 @@ work=$(mktemp -d /tmp/vellum-win-e2e-XXXXXX)
 pid=""
 holder=""
 cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  [ -n "$holder" ] && kill "$holder" 2>/dev/null
+  # Either may have ended already (a failed kill must not turn a passed scenario into a failure).
+  [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+  [ -z "$holder" ] || kill "$holder" 2>/dev/null || true
   # A run that died in 800 x 600 leaves the display so; the next scenario starts from the user's mode.
   xrandr -s 1024x768 >/dev/null 2>&1 || true
   rm -rf "$work"
