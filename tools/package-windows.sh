@@ -170,8 +170,8 @@ folder=$stage/vellum-win64
 mkdir -p "$folder"
 for f in "${programs[@]}" "${data[@]}"; do cp "$run/$f" "$folder/"; done
 # The shipped copies without their symbols and debugging sections (vellum_2.exe: 16 MB to a few); the build
-# folder keeps them for debugging. A DLL's exports are not symbols: --strip-unneeded keeps what a loader needs.
-for f in "${programs[@]}"; do $strip --strip-unneeded "$folder/$f"; done
+# folder keeps them for debugging. A DLL's exports live in its export table, not among the symbols.
+for f in "${programs[@]}"; do $strip --strip-all "$folder/$f"; done
 cp "${pictures[@]}" "$folder/"
 # Windows line ends, for Notepad.
 sed 's/$/\r/' >"$folder/README.txt" <<'TEXT'
