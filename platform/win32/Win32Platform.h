@@ -1,7 +1,8 @@
 // The Windows backend: Win32 windows and the message pump, WGL contexts and pixel formats
-// (DescribePixelFormat on a hidden probe window), ChangeDisplaySettingsA, MessageBoxA, LoadLibraryA, the
-// performance counter, files, child processes over CreateProcess and pipes, and the console's control handler
-// for termination requests.
+// (DescribePixelFormat on a hidden probe window), ChangeDisplaySettingsA, MessageBoxA, LoadLibraryW, the
+// performance counter, files (UTF-8 paths through the wide calls), child processes over CreateProcess and
+// pipes, the console's control handler for termination requests, the crash filter, and the log file of a
+// program of the windows subsystem.
 //
 // What a port must provide (this folder is one answer; platform/README.md has the full list):
 //   Window.h       TPlatformWindow whole, and of Application: InitializeVideo, VideoError, UseOffscreenVideo,
