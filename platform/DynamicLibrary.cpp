@@ -36,10 +36,11 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 // is none.
 std::string FindIgnoringCase(const std::string& folder, const std::string& fileName) {
     std::error_code error;
-    std::filesystem::directory_iterator entries(folder.empty() ? "." : folder, error);
+    // UTF-8, as the program's folder is given on every system.
+    std::filesystem::directory_iterator entries(std::filesystem::u8path(folder.empty() ? "." : folder), error);
     std::string found;
     for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-        const std::string name = entries->path().filename().string();
+        const std::string name = entries->path().filename().u8string();
         if (SameIgnoringCase(name, fileName)) {
             found = name;
             if (found == fileName) break; // an exact match wins over a case variant

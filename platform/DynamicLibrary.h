@@ -17,7 +17,7 @@ std::string DynamicLibraryLastError();
 // A folder LoadDynamicLibrary looks in before the program's own (builds of the plug-ins for another OpenGL
 // binding), ending in a separator; empty: none.
 void SetPreferredLibraryFolder(const std::string& folder);
-// The folder holding the running program, with a trailing separator.
+// The folder holding the running program, with a trailing separator, in UTF-8.
 std::string ProgramDirectory();
 
 // Marks a call into a loaded library's code for as long as it lives (the hosts wrap each entry-point call;

@@ -4,6 +4,16 @@
 #include <cstdarg>
 #include <cstdio>
 
+namespace {
+
+std::FILE* LogCopy = nullptr;
+
+} // namespace
+
+void CopyLogTo(std::FILE* file) {
+    LogCopy = file;
+}
+
 void Log(const char* tag, const char* format, ...) {
     char line[1024];
     int length = std::snprintf(line, sizeof line, "%s: ", tag);
@@ -19,4 +29,8 @@ void Log(const char* tag, const char* format, ...) {
     line[length++] = '\n';
     // A line that cannot be written (stderr closed, or its reader gone) is dropped.
     std::fwrite(line, 1, static_cast<size_t>(length), stderr);
+    if (LogCopy) {
+        std::fwrite(line, 1, static_cast<size_t>(length), LogCopy);
+        std::fflush(LogCopy); // a crash loses no line
+    }
 }

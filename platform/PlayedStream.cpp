@@ -38,7 +38,7 @@ struct TOutput {
 TOutput Output;
 
 int64_t NowNs() {
-    return ReadPerformanceCounter();
+    return ReadMonotonicNs();
 }
 
 // Frames over which the output fades out on a pause and in on the resume (about 6 ms).

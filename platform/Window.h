@@ -57,6 +57,10 @@ int TerminationSignal();
 // The exit status of a run that a termination request ended, the way this system's shells report one
 // (128 + the signal number here); meaningful once TerminationSignal() is not 0.
 int TerminationExitStatus();
+// Whether this is the only run of the program `name` on the desktop (Windows: a named mutex, held until the
+// process ends). The display mode is the desktop's, and the run that ends first would restore it under the
+// other. Elsewhere always true.
+bool ClaimSoleRun(const char* name);
 // Hides or shows the mouse cursor over the demo's windows.
 void ShowCursor(bool visible);
 // Whether Shift was held with the key press being handled (inside an OnKeyDown handler).

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Packs the Windows build's demo into dist/vellum-win64.zip: vellum_2.exe, fxplug.dll, vellum.dll, the data and
 # a README.txt, in one folder vellum-win64/. The programs must need nothing but Windows' own DLLs; that is
-# checked first.
+# checked first. The shipped programs are stripped; the build folder's keep their symbols.
 # Usage: tools/package-windows.sh [--test] [BUILD_DIR]   (BUILD_DIR: build-win, as tools/build-windows.sh made it)
-# --test then unpacks the zip into a new folder and runs the demo there under Wine in a new, empty prefix and
+# --test then unpacks the zip into a new folder, checks that its programs are stripped, and runs the demo there under Wine in a new, empty prefix and
 # an X server of its own, twice: with a PulseAudio null sink as its sound device, and with no sound server.
 # Each time it must show its window, draw a frame (F12 writes it to bmp1.bmp) and end with status 0 on
-# Escape; with the device it plays its music there (no "audio:" warning), without one it says so once.
+# Escape; with the device it plays its music there (no "audio:" warning), without one it says so once (and
+# in vellum_2.log beside it).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,6 +17,16 @@ wineserver=/usr/lib/wine/wineserver
 fail() {
   echo "package-windows: $*" >&2
   exit 1
+}
+
+# The unpacked programs carry no symbol table and no debugging sections.
+check_stripped() {
+  local folder=$1 f
+  for f in "${programs[@]}"; do
+    if $objdump -h "$folder/$f" | grep -q ' \.debug_'; then fail "$f is shipped with its debugging sections"; fi
+    if [ "$($objdump -t "$folder/$f" | grep -c '^\[')" -ne 0 ]; then fail "$f is shipped with its symbol table"; fi
+  done
+  echo "package-windows: the shipped programs are stripped ($(du -ch "${programs[@]/#/$folder/}" | tail -n 1 | cut -f1) together)"
 }
 
 # One run of the demo in an unpacked package, from its folder as a double click would: window, a drawn frame
@@ -87,6 +98,9 @@ print(len(set(data[i:i + 3] for i in range(offset, len(data) - 3, 4))))' bmp1.bm
     show_err
     fail "silent: $warnings \"audio:\" warnings without a sound device instead of one"
   fi
+  if [ "$mode" = silent ] && ! grep -q '^audio: no output device' vellum_2.log; then
+    fail "silent: vellum_2.log beside the program does not say that there is no sound device"
+  fi
   echo "package-windows: $mode: the unpacked demo showed its window, drew a frame ($colours colours in bmp1.bmp)"
   echo "  and ended with 0 on Escape; its stderr (Wine's own ALSA lines aside):"
   grep -v '^ALSA lib' "$work/err.txt" | sed 's/^/    /' || true
@@ -124,6 +138,7 @@ build_dir=$(realpath -m "${1:-$root/build-win}")
 run=$build_dir/run
 zip_file=$root/dist/vellum-win64.zip
 objdump=x86_64-w64-mingw32-objdump
+strip=x86_64-w64-mingw32-strip
 
 if ! command -v zip >/dev/null || ! command -v unzip >/dev/null; then
   sudo=""
@@ -154,6 +169,9 @@ trap 'rm -rf "$stage"' EXIT
 folder=$stage/vellum-win64
 mkdir -p "$folder"
 for f in "${programs[@]}" "${data[@]}"; do cp "$run/$f" "$folder/"; done
+# The shipped copies without their symbols and debugging sections (vellum_2.exe: 16 MB to a few); the build
+# folder keeps them for debugging. A DLL's exports live in its export table, not among the symbols.
+for f in "${programs[@]}"; do $strip --strip-all "$folder/$f"; done
 cp "${pictures[@]}" "$folder/"
 # Windows line ends, for Notepad.
 sed 's/$/\r/' >"$folder/README.txt" <<'TEXT'
@@ -165,20 +183,28 @@ part runs when), the music, the pictures (*.tga) and the figure (gubbe.myformat)
 effects from fxplug.dll and vellum.dll. Nothing needs installing.
 
 Keys
-  Escape        end the demo
+  Escape        end the demo (so do Alt+F4 and closing its window)
   Left, Right   move the music, and the show with it, back or forward by about 5.7 seconds
   F12           save the next frame as bmp1.bmp in this folder
 
 vellum_2.exe --edit runs the show in a window and takes every saved change to sync.nsk while the music plays
 (Space pauses; F5 reloads; Tab shows the time and the active parts).
 
+What it says
+  The demo opens no console window. It writes what it has to say to vellum_2.log in this folder (when the
+  folder cannot be written, to %LOCALAPPDATA%\vellum\vellum_2.log), replaced on every start; started from
+  a command prompt it says the same there too, and vellum_2.exe --console opens a console window for it.
+  A missing or damaged fxplug.dll or vellum.dll is named there; the show then plays without its effects.
+
 Without a sound card
   The demo runs all the same: the music plays silently at its real speed, so the show keeps its timing.
-  Started from a command prompt, it says so in one line ("audio: no output device (...), playing
-  silently"). To hear it, connect or enable an output device, make it the default playback device in
-  Windows' sound settings, and start the demo again.
+  The log says so in one line ("audio: no output device (...), playing silently"). To hear it, connect or
+  enable an output device, make it the default playback device in Windows' sound settings, and start the
+  demo again.
 
-If it ends with a message box, the box says what went wrong (a missing file, say).
+If it ends with a message box, the box says what went wrong (a missing file, say). The show runs once at a
+time: a second start says that it is already running and ends. Should it ever crash, the display goes back
+to its own mode and the log says where it crashed.
 TEXT
 
 mkdir -p "$root/dist"
@@ -192,6 +218,7 @@ if $test_package; then
   work=$(mktemp -d)
   trap 'rm -rf "$stage" "$work"' EXIT
   unzip -q "$zip_file" -d "$work/unpacked"
+  check_stripped "$work/unpacked/vellum-win64"
   "$root/tests/e2e/with-xvfb.sh" "-screen 0 1024x768x24 -noreset" \
     "$root/tools/with-null-sink.sh" "$0" --run-unpacked "$work/unpacked/vellum-win64" "$work"
 fi

@@ -1,9 +1,13 @@
-// Standard streams a program was started without, opened on the null device.
+// Standard streams a program was started without, opened on the null device; the program's log is stderr.
 #include "platform/Log.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+
+void OpenProgramLog(const char*, bool) {
+    // A program started from a desktop here has its stderr in the session's log already.
+}
 
 void OpenMissingStandardStreams() {
     for (int fd = 0; fd <= 2; ++fd) {

@@ -189,6 +189,10 @@ void Application::ProcessMessages() {
     }
 }
 
+bool Application::ClaimSoleRun(const char*) {
+    return true;
+}
+
 void Application::ShowCursor(bool visible) {
     if (VideoReady()) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }

@@ -92,6 +92,10 @@ void Application::ProcessMessages() {
         DeliverKeyDown(nullptr, key.VirtualKey, key.Shift);
 }
 
+bool Application::ClaimSoleRun(const char*) {
+    return true; // each page its own
+}
+
 void Application::ShowCursor(bool visible) {
     EM_ASM({ document.getElementById('canvas').style.cursor = $0 ? 'auto' : 'none'; }, visible ? 1 : 0);
 }

@@ -109,17 +109,17 @@ bool TChildProcess::Start(const std::vector<std::string>& arguments, int extraIn
         Self->Inputs.clear();
         return false;
     }
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = childInput;
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process{};
-    std::string line = CommandLine(arguments);
+    std::wstring wideLine = WidePath(CommandLine(arguments));
     // A group of its own: the console's Ctrl-C does not reach it, so this process decides how it ends.
-    const BOOL started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_NEW_PROCESS_GROUP,
-                                        nullptr, nullptr, &startup, &process);
+    const BOOL started = CreateProcessW(nullptr, &wideLine[0], nullptr, nullptr, TRUE,
+                                        CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup, &process);
     const DWORD error = GetLastError();
     CloseHandle(childInput);
     if (!started) {

@@ -1,6 +1,6 @@
 // The temporary display-mode switch through ChangeDisplaySettingsA: the requested members of a DEVMODEA,
 // CDS_FULLSCREEN so nothing is written to the user's settings, and the user's mode back on every way out
-// (a console's close restores it from the control handler, Win32Signals.cpp).
+// (a console's close and a crash restore it from the handlers of Win32Signals.cpp); one run at a time holds it.
 #include "platform/win32/Win32Platform.h"
 
 #include "platform/DisplayMode.h"
@@ -24,6 +24,15 @@ bool ApplyDisplayMode(TPlatformWindow& window, const TPlatformDisplayMode& mode)
     if (HWND hwnd = Win32WindowOf(window).Window)
         SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
     return true;
+}
+
+bool Application::ClaimSoleRun(const char* name) {
+    // Local\: the session's, where the display is. Never closed: the system lets go of it when the process
+    // ends, however it ends.
+    const std::wstring mutexName = L"Local\\" + WidePath(name) + L".run";
+    const HANDLE mutex = CreateMutexW(nullptr, FALSE, mutexName.c_str());
+    // A mutex that cannot be made at all keeps no one from playing.
+    return mutex == nullptr || GetLastError() != ERROR_ALREADY_EXISTS;
 }
 
 void RestoreDisplayMode(TPlatformWindow&) {

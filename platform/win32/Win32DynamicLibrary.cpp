@@ -1,5 +1,5 @@
 // DLLs through LoadLibraryA and GetProcAddress, checked first as PE files of this process's machine; the
-// running program's folder from GetModuleFileNameA.
+// running program's folder from GetModuleFileNameW.
 #include "platform/win32/Win32Platform.h"
 
 #include "platform/Backend.h"
@@ -29,7 +29,7 @@ bool ReadAt(std::FILE* file, void* buffer, size_t size, uint64_t offset) {
            std::fread(buffer, 1, size, file) == size;
 }
 
-// The DLL's own path with the system's separators: LoadLibraryA is not sure to take forward slashes.
+// The DLL's own path with the system's separators: LoadLibraryW is not sure to take forward slashes.
 std::string NativePath(std::string path) {
     for (char& c : path) {
         if (c == '/') c = '\\';
@@ -40,17 +40,17 @@ std::string NativePath(std::string path) {
 } // namespace
 
 std::string ProgramDirectory() {
-    char path[MAX_PATH * 4];
-    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    if (n == 0 || n >= sizeof path) return ".\\";
-    const std::string full(path, n);
+    wchar_t path[32768]; // the longest path the system has
+    const DWORD n = GetModuleFileNameW(nullptr, path, sizeof path / sizeof path[0]);
+    if (n == 0 || n >= sizeof path / sizeof path[0]) return ".\\";
+    const std::string full = Utf8Path(std::wstring(path, n));
     return full.substr(0, full.find_last_of("\\/") + 1);
 }
 
 void* Backend::OpenLibrary(const std::string& path, std::string& error) {
     // No box from the system for a DLL that cannot be loaded: the caller reports it.
     const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    HMODULE module = LoadLibraryA(NativePath(path).c_str());
+    HMODULE module = LoadLibraryW(WidePath(NativePath(path)).c_str());
     const DWORD why = GetLastError();
     SetErrorMode(previous);
     if (!module) error = path + ": " + Win32ErrorText(why);

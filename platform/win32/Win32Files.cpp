@@ -42,8 +42,8 @@ int64_t Join(DWORD high, DWORD low) {
 } // namespace
 
 int Backend::CreateNewFile(const std::string& name) {
-    return _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                 _S_IREAD | _S_IWRITE);
+    return _wopen(WidePath(name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                  _S_IREAD | _S_IWRITE);
 }
 
 std::FILE* Backend::OpenFileStream(int descriptor) {
@@ -60,7 +60,8 @@ int Backend::SyncFileToDisk(std::FILE* file) {
 }
 
 int Backend::ReplaceFile(const std::string& from, const std::string& to) {
-    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+    if (MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
     return ErrnoOf(GetLastError());
 }
 
@@ -68,7 +69,7 @@ std::FILE* OpenRegularFile(const std::string& path, std::string& why) {
     why.clear();
     // Backup semantics let a directory be opened, so that it can be told apart from a missing file.
     HANDLE handle =
-        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
@@ -117,7 +118,7 @@ bool StandardErrorIsTerminal() {
 TFileWatch::TStatus TFileWatch::Read() const {
     TStatus status;
     // Opened without denying anything to an editor that saves meanwhile.
-    HANDLE handle = CreateFileA(FileName.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    HANDLE handle = CreateFileW(WidePath(FileName).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return status;
     BY_HANDLE_FILE_INFORMATION info{};

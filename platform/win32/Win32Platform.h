@@ -1,7 +1,8 @@
 // The Windows backend: Win32 windows and the message pump, WGL contexts and pixel formats
-// (DescribePixelFormat on a hidden probe window), ChangeDisplaySettingsA, MessageBoxA, LoadLibraryA, the
-// performance counter, files, child processes over CreateProcess and pipes, and the console's control handler
-// for termination requests.
+// (DescribePixelFormat on a hidden probe window), ChangeDisplaySettingsA, MessageBoxA, LoadLibraryW, the
+// performance counter, files (UTF-8 paths through the wide calls), child processes over CreateProcess and
+// pipes, the console's control handler for termination requests, the crash filter, and the log file of a
+// program of the windows subsystem.
 //
 // What a port must provide (platform/README.md has the full list), file by file here:
 //   Win32Window.cpp       InitializeVideo (the window class), NewWindowRecord and the native window's calls;
@@ -57,6 +58,11 @@ extern TWin32State Win32;
 
 // The window class of the demo's windows.
 extern const char* const kWindowClassName;
+
+// Paths are UTF-8 inside the program; the system's wide calls take them. A path that is not UTF-8 came from
+// the command line, in the ANSI code page, and is read as such.
+std::wstring WidePath(const std::string& path);
+std::string Utf8Path(const std::wstring& path);
 
 // Text for a Win32 error code ("access is denied"), lower case first, without the trailing line break.
 std::string Win32ErrorText(DWORD error);

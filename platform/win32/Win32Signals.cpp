@@ -1,9 +1,11 @@
 // Termination requests from the console (Ctrl-C, Ctrl-Break, its window closed, logoff, shutdown) in place
-// of signals: each ends the run the way Escape does. Exit statuses are the system's own.
+// of signals: each ends the run the way Escape does. A crash gives the display mode back and is logged.
+// Exit statuses are the system's own.
 #include "platform/win32/Win32Platform.h"
 
 #include "platform/Backend.h"
 #include "platform/ChildProcess.h"
+#include "platform/Log.h"
 
 #include <csignal>
 
@@ -32,10 +34,37 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     return TRUE;
 }
 
+// The file name of the module holding `address` (the program, a plug-in, a system DLL); "?" when none does.
+std::string ModuleAt(void* address) {
+    HMODULE module = nullptr;
+    wchar_t path[MAX_PATH];
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            static_cast<LPCWSTR>(address), &module) ||
+        GetModuleFileNameW(module, path, MAX_PATH) == 0) {
+        return "?";
+    }
+    const std::string name = Utf8Path(path);
+    return name.substr(name.find_last_of("\\/") + 1);
+}
+
+// An exception nothing caught (a plug-in's bad pointer, a failed check): the crash cannot be survived, but
+// the user's display mode comes back first. The process then ends with the exception's code as its
+// status, without the system's crash dialog (a box would wait over a show that is gone).
+LONG WINAPI OnCrash(EXCEPTION_POINTERS* exception) {
+    const bool restore = Win32.ModeChanged;
+    if (restore) ChangeDisplaySettingsA(nullptr, 0);
+    const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
+    Log("vellum", "crashed: exception 0x%08lX at %p in %s%s", static_cast<unsigned long>(record.ExceptionCode),
+        record.ExceptionAddress, ModuleAt(record.ExceptionAddress).c_str(),
+        restore ? "; the display mode is restored" : "");
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
 } // namespace
 
 void Application::InstallSignalHandlers() {
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+    SetUnhandledExceptionFilter(OnCrash);
 }
 
 int Application::TerminationExitStatus() {

@@ -45,6 +45,8 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_SYSKEYDOWN: {
         // F10 and Alt combinations arrive as system keys; the demo's handlers see the key alone.
         const int key = static_cast<int>(wParam);
+        // Alt+F4 is the system's: its default makes the close request that ends the show like Escape.
+        if (message == WM_SYSKEYDOWN && key == VK_F4) break;
         if (key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU)
             DeliverKeyDown(WindowOf(hwnd), key, (GetKeyState(VK_SHIFT) & 0x8000) != 0);
         return 0;

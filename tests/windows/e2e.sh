@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # One end-to-end scenario of the Windows program under Wine, in a copy of the run directory; run inside the
 # setting tools/test-windows.sh makes (its X display, Wine prefix and server).
-# Usage: e2e.sh <scenario> <run-dir>
+# Usage: e2e.sh <scenario> <run-dir> [<crashing-plugin.dll>]
 set -euo pipefail
 scenario=$1
 run_dir=$(realpath "$2")
+crashing_plugin=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 wine=/usr/lib/wine/wine64
 work=$(mktemp -d /tmp/vellum-win-e2e-XXXXXX)
 pid=""
 holder=""
 cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  [ -n "$holder" ] && kill "$holder" 2>/dev/null
+  # Either may have ended already (a failed kill must not turn a passed scenario into a failure).
+  [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+  [ -z "$holder" ] || kill "$holder" 2>/dev/null || true
   # A run that died in 800 x 600 leaves the display so; the next scenario starts from the user's mode.
   xrandr -s 1024x768 >/dev/null 2>&1 || true
   rm -rf "$work"
@@ -29,10 +31,37 @@ fail() {
 }
 mode() { xrandr 2>/dev/null | grep -o 'current [0-9]* x [0-9]*' || echo "no randr"; }
 
+# Xvfb offers only its own size: 800 x 600 is added for the run, held while the helper lives.
+offer_800x600() {
+  exec 3> >(python3 "$here/../support/offer_800x600.py" >holder.txt 2>&1)
+  holder=$!
+  for _ in $(seq 50); do grep -q ready holder.txt 2>/dev/null && break; sleep 0.1; done
+  xrandr | grep -q '^ *800x600 ' || fail "could not offer 800 x 600 besides $(mode)"
+}
+
+# The box's text is not readable through X: Wine's message-box trace (in $1) names it. Waits for the box,
+# takes it away with Return and waits for its program ($pid) to end.
+answer_box() {
+  local box=""
+  for _ in $(seq 300); do
+    box=$(xdotool search --name '^vellum$' 2>/dev/null | head -n 1 || true)
+    [ -n "$box" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "ended without a box"
+    sleep 0.1
+  done
+  [ -n "$box" ] || fail "no box within 30 s"
+  sleep 0.3
+  xdotool windowfocus --sync "$box" key Return
+  wait_exit 10
+}
+
+# The program started (relative to the working folder): the run directory's copy unless a scenario moves it.
+program=./vellum_2.exe
+
 # Starts the program; returns once its window is visible (Wine's first window may take a while).
 start() {
   # VELLUM_FRAMES: the program reports its first frame (and would end after that many).
-  VELLUM_FRAMES=1000000 $wine ./vellum_2.exe "$@" >out.txt 2>err.txt &
+  VELLUM_FRAMES=1000000 $wine "$program" "$@" >out.txt 2>err.txt &
   pid=$!
   for _ in $(seq 300); do
     window=$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -n 1 || true)
@@ -70,11 +99,7 @@ escape() {
 
 case $scenario in
 escape)
-  # Xvfb offers only its own size: 800 x 600 is added for the run, held while the helper lives.
-  exec 3> >(python3 "$here/../support/offer_800x600.py" >holder.txt 2>&1)
-  holder=$!
-  for _ in $(seq 50); do grep -q ready holder.txt 2>/dev/null && break; sleep 0.1; done
-  xrandr | grep -q '^ *800x600 ' || fail "could not offer 800 x 600 besides $(mode)"
+  offer_800x600
   before=$(mode)
   start
   first_frame
@@ -82,23 +107,75 @@ escape)
   escape
   [ "$code" -eq 0 ] || fail "exit code $code after Escape"
   [ "$(mode)" = "$before" ] || fail "display mode not restored: $before -> $(mode)"
+  # The log beside the program holds what stderr got.
+  grep -q "first frame presented" vellum_2.log || fail "vellum_2.log beside the program lacks the run's lines"
+  ;;
+alt-f4 | close)
+  offer_800x600
+  before=$(mode)
+  start
+  first_frame
+  if [ "$scenario" = alt-f4 ]; then
+    xdotool windowfocus --sync "$window" key alt+F4 2>/dev/null || xdotool key alt+F4
+  else
+    python3 "$here/close_window.py" "$window" # as a window manager's close button asks
+  fi
+  wait_exit 10
+  [ "$code" -eq 0 ] || fail "exit code $code after $scenario"
+  [ "$(mode)" = "$before" ] || fail "display mode not restored: $before -> $(mode)"
+  ;;
+crash)
+  # dllinit runs with the display mode switched; the crash must give it back and be named.
+  cp "$crashing_plugin" fxplug.dll
+  offer_800x600
+  before=$(mode)
+  $wine ./vellum_2.exe >out.txt 2>err.txt &
+  pid=$!
+  wait_exit 30
+  [ "$code" -ne 0 ] || fail "exit code 0 after a crash"
+  said='crashed: exception 0xC0000005 at [0-9A-Fa-fx]* in fxplug.dll; the display mode is restored'
+  grep -q "$said" err.txt || fail "stderr does not say that it crashed in fxplug.dll"
+  grep -q "$said" vellum_2.log || fail "vellum_2.log does not say that it crashed"
+  [ "$(mode)" = "$before" ] || fail "display mode not restored after the crash: $before -> $(mode)"
+  ;;
+second-start)
+  offer_800x600
+  before=$(mode)
+  start
+  first_frame
+  first=$pid
+  WINEDEBUG=-all,trace+msgbox $wine ./vellum_2.exe >out2.txt 2>err2.txt &
+  pid=$!
+  answer_box
+  [ "$code" -eq 1 ] || fail "exit code $code of the second start (1 expected)"
+  grep -q 'MSGBOX_OnInit L"The show is already running."' err2.txt || {
+    cat err2.txt >&2
+    fail "the second start's box did not say \"The show is already running.\""
+  }
+  pid=$first
+  kill -0 "$pid" 2>/dev/null || fail "the first run ended with the second"
+  [ "$(mode)" = "current 800 x 600" ] || fail "the second start changed the first's display mode: $(mode)"
+  escape
+  [ "$code" -eq 0 ] || fail "exit code $code after Escape"
+  [ "$(mode)" = "$before" ] || fail "display mode not restored: $before -> $(mode)"
+  grep -q "first frame presented" vellum_2.log || fail "the second start replaced the first's vellum_2.log"
+  ;;
+log-elsewhere)
+  # A log that cannot be made beside the program (here a folder holds its name) goes to the user's data.
+  mkdir vellum_2.log
+  start
+  first_frame
+  escape
+  [ "$code" -eq 0 ] || fail "exit code $code"
+  grep -q "cannot be written; this run's log is C:.*vellum.vellum_2.log" err.txt || fail "not said where the log went"
+  log=$(find "$WINEPREFIX/drive_c/users" -path '*/vellum/vellum_2.log' | head -n 1)
+  grep -q "first frame presented" "$log" 2>/dev/null || fail "no log in the user's local data ($log)"
   ;;
 missing-script)
   rm sync.nsk
-  # The box's text is not readable through X: Wine's message-box trace names it.
   WINEDEBUG=-all,trace+msgbox $wine ./vellum_2.exe >out.txt 2>err.txt &
   pid=$!
-  box=""
-  for _ in $(seq 300); do
-    box=$(xdotool search --name '^vellum$' 2>/dev/null | head -n 1 || true)
-    [ -n "$box" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "ended without a box"
-    sleep 0.1
-  done
-  [ -n "$box" ] || fail "no box within 30 s"
-  sleep 0.3
-  xdotool windowfocus --sync "$box" key Return
-  wait_exit 10
+  answer_box
   [ "$code" -eq 1 ] || fail "exit code $code without sync.nsk (1 expected)"
   grep -q 'MSGBOX_OnInit L"Cannot open file sync.nsk"' err.txt || fail "the box did not say \"Cannot open file sync.nsk\""
   ;;
@@ -108,6 +185,36 @@ missing-plugin)
   first_frame
   escape
   [ "$code" -eq 0 ] || fail "exit code $code without fxplug.dll"
+  # Where a viewer who double-clicked finds it: the log beside the program.
+  grep -qi "plugin: cannot load fxplug" vellum_2.log || fail "vellum_2.log does not name the missing plug-in"
+  ;;
+non-ascii-folder)
+  # The programs and plug-ins in a folder whose name the ANSI code page cannot hold, run from another: the
+  # plug-ins are found beside the program only, and the log is written there.
+  folder="$work/日本 ü"
+  mkdir "$folder" data
+  mv ./*.exe ./*.dll "$folder"/
+  mv ./*.tga gubbe.myformat sync.nsk ./*.mp3 data/
+  cd data
+  program="$folder/vellum_2.exe"
+  start
+  first_frame
+  escape
+  [ "$code" -eq 0 ] || fail "exit code $code"
+  ! grep -q "plugin:" err.txt || fail "a plug-in was not found beside the program"
+  grep -q "first frame presented" "$folder/vellum_2.log" || fail "no vellum_2.log beside the program"
+  $wine "$folder/vellum_capture.exe" --time 1000 --out pictures >out.txt 2>err.txt || fail "the capture failed"
+  ! grep -q "plugin:" err.txt || fail "the capture did not find a plug-in beside it"
+  [ -s pictures/000000.png ] || fail "the capture wrote no picture"
+  ;;
+subsystem)
+  # A program of the windows subsystem (2) opens no console window beside the show; a console one (3) does.
+  subsystem=$(python3 -c '
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+pe, = struct.unpack_from("<I", data, 0x3C)
+print(struct.unpack_from("<H", data, pe + 24 + 68)[0])' vellum_2.exe)
+  [ "$subsystem" = 2 ] || fail "vellum_2.exe is of subsystem $subsystem, not the windows subsystem (2)"
   ;;
 screenshot)
   start

@@ -137,7 +137,7 @@ constexpr const char* kFixedGLLibraryFolder = "fixedgl";
 // context. False, said, when the plug-ins built for it are missing: the system-GL ones would draw into a
 // context they were not made for.
 bool DrawThroughFixedGL() {
-    const std::filesystem::path folder = std::filesystem::path(ProgramDirectory()) / kFixedGLLibraryFolder;
+    const std::filesystem::path folder = std::filesystem::u8path(ProgramDirectory()) / kFixedGLLibraryFolder;
     for (const char* name : {kFxPlugLibraryName, kQuillLibraryName}) {
         // The loader matches file names ignoring case.
         const std::string wanted = Lowered(LibraryFileName(name));
@@ -147,7 +147,7 @@ bool DrawThroughFixedGL() {
             found = found || Lowered(entry.path().filename().string()) == wanted;
         if (!found) {
             Log("capture", "--gl fixedgl: %s is not in %s; build the plug-ins for FixedGL",
-                LibraryFileName(name).c_str(), folder.string().c_str());
+                LibraryFileName(name).c_str(), folder.u8string().c_str());
             return false;
         }
     }
