@@ -1,5 +1,6 @@
 // The playing position against wall time on SDL's dummy output. Runs alone: it measures real time.
 #include "tests/platform/AudioFixtures.h"
+#include "tests/platform/PositionReading.h"
 
 #include "platform/Audio.h"
 #include "platform/Environment.h"
@@ -8,30 +9,7 @@
 #include <chrono>
 #include <thread>
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// A position with clock readings taken just before and just after it: the instant it stands for lies
-// between them, however long the thread was held up around the call.
-struct TReading {
-    Clock::time_point Before, After;
-    uint32_t Position = 0;
-};
-
-TReading Read(const TMusicStream& stream) {
-    TReading reading;
-    reading.Before = Clock::now();
-    reading.Position = stream.GetPosition();
-    reading.After = Clock::now();
-    return reading;
-}
-
-double Seconds(Clock::duration span) {
-    return std::chrono::duration<double>(span).count();
-}
-
-} // namespace
+using namespace position_reading;
 
 TEST(MusicStream, DummyOutputAdvancesInRealTimeSmoothlyAndMonotonically) {
     TempDir dir;

@@ -5,6 +5,7 @@
 #include "contract/DemoFacts.h"
 #include "platform/Audio.h"
 #include "platform/AudioFormat.h"
+#include "tests/platform/PositionReading.h"
 
 #include <gtest/gtest.h>
 
@@ -16,26 +17,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// A position with wall-clock readings taken just before and just after it: the instant it stands for lies
-// between them, however long the thread was held up around the call.
-struct TReading {
-    Clock::time_point Before, After;
-    int64_t Frame = 0;
-};
-
-TReading Read(const TMusicStream& stream) {
-    TReading reading;
-    reading.Before = Clock::now();
-    reading.Frame = stream.GetPosition() / kBytesPerFrame;
-    reading.After = Clock::now();
-    return reading;
-}
-
-double Seconds(Clock::duration span) {
-    return std::chrono::duration<double>(span).count();
-}
+using namespace position_reading;
 
 // The speeds (music seconds per wall second) that the readings allow at the least and at the most.
 struct TSpeed {
@@ -44,7 +26,7 @@ struct TSpeed {
 };
 
 TSpeed SpeedBetween(const TReading& first, const TReading& last) {
-    const double music = static_cast<double>(last.Frame - first.Frame) / kMusicRate;
+    const double music = static_cast<double>(int64_t{last.Position} - first.Position) / kMusicBytesPerSecond;
     return {music / Seconds(last.After - first.Before), music / Seconds(last.Before - first.After)};
 }
 

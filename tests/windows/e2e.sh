@@ -97,6 +97,14 @@ escape() {
   wait_exit 10
 }
 
+# A whole run: start, first frame, Escape, exit status 0.
+play_to_escape() {
+  start
+  first_frame
+  escape
+  [ "$code" -eq 0 ] || fail "exit code $code after Escape"
+}
+
 case $scenario in
 escape)
   offer_800x600
@@ -163,10 +171,7 @@ second-start)
 log-elsewhere)
   # A log that cannot be made beside the program (here a folder holds its name) goes to the user's data.
   mkdir vellum_2.log
-  start
-  first_frame
-  escape
-  [ "$code" -eq 0 ] || fail "exit code $code"
+  play_to_escape
   grep -q "cannot be written; this run's log is C:.*vellum.vellum_2.log" err.txt || fail "not said where the log went"
   log=$(find "$WINEPREFIX/drive_c/users" -path '*/vellum/vellum_2.log' | head -n 1)
   grep -q "first frame presented" "$log" 2>/dev/null || fail "no log in the user's local data ($log)"
@@ -181,10 +186,7 @@ missing-script)
   ;;
 missing-plugin)
   rm fxplug.dll
-  start
-  first_frame
-  escape
-  [ "$code" -eq 0 ] || fail "exit code $code without fxplug.dll"
+  play_to_escape
   # Where a viewer who double-clicked finds it: the log beside the program.
   grep -qi "plugin: cannot load fxplug" vellum_2.log || fail "vellum_2.log does not name the missing plug-in"
   ;;
@@ -197,10 +199,7 @@ non-ascii-folder)
   mv ./*.tga gubbe.myformat sync.nsk ./*.mp3 data/
   cd data
   program="$folder/vellum_2.exe"
-  start
-  first_frame
-  escape
-  [ "$code" -eq 0 ] || fail "exit code $code"
+  play_to_escape
   ! grep -q "plugin:" err.txt || fail "a plug-in was not found beside the program"
   grep -q "first frame presented" "$folder/vellum_2.log" || fail "no vellum_2.log beside the program"
   $wine "$folder/vellum_capture.exe" --time 1000 --out pictures >out.txt 2>err.txt || fail "the capture failed"
