@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds vellum for the browser on Debian 12: installs Debian's emscripten (3.1.6), Node.js and npm when
-# missing, and Chromium for the browser tests; builds libmpg123 with emcc from Debian's source package into
+# missing, and Chromium and Firefox (under Xvfb) for the browser tests; builds libmpg123 with emcc from Debian's source package into
 # BUILD_DIR/deps (once); installs the browser tests' driver (npm ci in tests/web); builds, for this machine,
 # the content generators, the capture tool and the native FixedGL pictures the browser tests compare with;
 # then builds the page into BUILD_DIR: vellum.html with vellum.js, vellum.wasm and vellum.data.
@@ -20,7 +20,7 @@ jobs=${VELLUM_JOBS:-2}
 source "$root/tools/debian-source.sh"
 
 packages=(
-  emscripten chromium cmake ninja-build make pkg-config dpkg-dev xz-utils bzip2 gzip python3
+  emscripten chromium firefox-esr xvfb xauth cmake ninja-build make pkg-config dpkg-dev xz-utils bzip2 gzip python3
 )
 command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)
