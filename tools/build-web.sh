@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds vellum for the browser on Debian 12: installs Debian's emscripten (3.1.6), Node.js and npm when
 # missing, and Chromium and Firefox (under Xvfb) for the browser tests; builds libmpg123 with emcc from
-# Debian's source package into BUILD_DIR/deps (once); installs the browser tests' driver (npm ci in tests/web); builds, for this machine,
-# the content generators, the capture tool and the native FixedGL pictures the browser tests compare with;
+# Debian's source package into BUILD_DIR/deps (once); installs the browser tests' driver (npm ci in
+# tests/web); builds, for this machine, the content generators, the capture tool and the native FixedGL
+# pictures the browser tests compare with;
 # then builds the page into BUILD_DIR: vellum.html with vellum.js, vellum.wasm and vellum.data.
 # Usage: tools/build-web.sh [BUILD_DIR]   (default build-web)
 #        ctest --test-dir BUILD_DIR   (the browser tests, label web)
