@@ -63,6 +63,9 @@ extern const bool kHasThreads;
 // Gives up the processor for at least the given milliseconds (0: the rest of the time slice). Where the
 // thread must not block (a page), the host gets its turn meanwhile. Backends that may block call SleepThread.
 void Sleep(unsigned milliseconds);
+// Gives the crash handlers a stack of their own, so a stack overflow is still named (posix/PosixSignals);
+// false where the system has none (a page, whose traps are no signals).
+bool SetCrashStack(void* stack, size_t size);
 
 //----------------------------------------------------------------------------------------------------------
 // [SECTION] Audio device (shared: platform/PlayedStream.cpp)

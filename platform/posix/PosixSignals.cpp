@@ -133,10 +133,7 @@ void Application::InstallSignalHandlers() {
     Install(SIGALRM, OnAlarm, SA_RESTART);
     // A stack overflow has no stack left for its handler: it gets one of its own.
     static char alternateStack[64 * 1024];
-    stack_t stack{};
-    stack.ss_sp = alternateStack;
-    stack.ss_size = sizeof alternateStack;
-    sigaltstack(&stack, nullptr);
+    Backend::SetCrashStack(alternateStack, sizeof alternateStack);
     for (int number : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
         Install(number, OnCrash, SA_ONSTACK | SA_NODEFER | SA_RESETHAND);
     // A write to a stderr whose reader has gone fails instead of ending the program.

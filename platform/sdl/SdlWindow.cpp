@@ -3,6 +3,7 @@
 
 #include "platform/VirtualKeys.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -198,6 +199,13 @@ void Application::ShowCursor(bool visible) {
 }
 
 const bool Backend::kHasThreads = true;
+
+bool Backend::SetCrashStack(void* stack, size_t size) {
+    stack_t record{};
+    record.ss_sp = stack;
+    record.ss_size = size;
+    return sigaltstack(&record, nullptr) == 0;
+}
 
 void Backend::Sleep(unsigned milliseconds) {
     SleepThread(milliseconds);

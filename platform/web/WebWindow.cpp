@@ -104,6 +104,10 @@ void Application::ShowCursor(bool visible) {
 // ASYNCIFY).
 const bool Backend::kHasThreads = false;
 
+bool Backend::SetCrashStack(void*, size_t) {
+    return false;
+}
+
 void Backend::Sleep(unsigned milliseconds) {
     emscripten_sleep(milliseconds);
 }
