@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The edit mode's memory over many reloads, and over scripts that are large or full of errors.
 
-Runs vellum_2 --edit offscreen in a copy of the run directory and saves sync.nsk the way editors do
-(written beside it, renamed over it), waiting for each save to be taken.
+Runs vellum_2 --edit offscreen (with --display: in a window on $DISPLAY, e.g. under Xvfb) in a copy of the
+run directory and saves sync.nsk the way editors do (written beside it, renamed over it), waiting for each
+save to be taken.
 
 Usage: edit_reload_memory.py RUN_DIR [--reloads N]     resident memory after start-up and after N reloads
                                                        (default 100); the goal is less than 20 MB of growth
@@ -19,6 +20,7 @@ import tempfile
 import time
 
 GOAL_MB = 20
+VIDEO_DRIVER = "offscreen"
 
 
 def rss_kb(pid, field="VmRSS"):
@@ -64,7 +66,7 @@ class EditRun:
         self.shipped = open(os.path.join(run_dir, "sync.nsk"), "rb").read()
         self.err_path = os.path.join(work, "stderr.txt")
         self.err = open(self.err_path, "wb")
-        env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+        env = dict(os.environ, SDL_VIDEODRIVER=VIDEO_DRIVER, SDL_AUDIODRIVER="dummy")
         self.child = subprocess.Popen(["./vellum_2", "--edit"], cwd=self.dir, env=env,
                                       stdout=subprocess.DEVNULL, stderr=self.err)
         self.seen = 0
@@ -148,7 +150,7 @@ def ms_a_frame(run_dir, script, frames=300):
         os.remove(os.path.join(demo, "sync.nsk"))
         with open(os.path.join(demo, "sync.nsk"), "wb") as f:
             f.write(script)
-        env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy", VELLUM_FRAMES=str(frames))
+        env = dict(os.environ, SDL_VIDEODRIVER=VIDEO_DRIVER, SDL_AUDIODRIVER="dummy", VELLUM_FRAMES=str(frames))
         start = time.monotonic()
         result = subprocess.run(["./vellum_2", "--edit"], cwd=demo, env=env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.PIPE, timeout=600)
@@ -206,7 +208,10 @@ def large_scripts(run_dir):
 
 
 def main():
+    global VIDEO_DRIVER
     run_dir = os.path.abspath(sys.argv[1])
+    if "--display" in sys.argv[2:]:
+        VIDEO_DRIVER = "x11"
     if "--large" in sys.argv[2:]:
         return large_scripts(run_dir)
     count = 100

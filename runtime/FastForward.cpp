@@ -9,7 +9,9 @@
 namespace {
 
 // Nothing is presented while playing through, so the renderer would hold every step's commands (and the
-// memory they take) until the end: a long fast-forward raised the program's size for good.
+// memory they take) until the end: a long fast-forward raised the program's size for good. A flush is not
+// enough on a window: there Mesa's llvmpipe kept queuing, and each edit-mode reload left the heap up to 75 MB
+// larger until it settled about 100 MB up; waiting for the work costs nothing measurable.
 constexpr int64_t kStepsPerFlush = 10;
 
 // The first step index whose time is above `time`.
@@ -75,7 +77,7 @@ void TFastForward::BeginReducedDrawing() {
 }
 
 void TFastForward::FlushReducedDrawing() {
-    glFlush();
+    glFinish();
 }
 
 void TFastForward::EndReducedDrawing() {
