@@ -1,6 +1,7 @@
 // The audio device over Web Audio. A page has no audio thread of ours: the main thread asks the shared mixer
-// for buffers half a second ahead of what is heard (PumpWebAudio) and schedules each as a buffer source right
-// after the one before. The pump runs whenever a buffer ends (the audio's own clock, so the sound stays
+// for buffers a second and a half ahead of what is heard (PumpWebAudio) and schedules each as a buffer source
+// right after the one before. Half a second ran dry on a loaded machine, where one frame drawn in software
+// can hold the main thread that long. The pump runs whenever a buffer ends (the audio's own clock, so the sound stays
 // continuous however seldom the page draws) and on every message pump and swap.
 // The device counts what it has played on its own timeline: while the context runs, the context's audible
 // time (its output timestamp moved on by the time since it was taken: smooth, unlike the context's time,
@@ -20,7 +21,7 @@ namespace {
 
 // Frames per buffer handed over, and how far ahead of the audible position buffers are scheduled.
 constexpr int kBufferFrames = 2048;
-constexpr double kLeadSeconds = 0.5;
+constexpr double kLeadSeconds = 1.5;
 
 struct TWebAudio {
     bool Open = false;

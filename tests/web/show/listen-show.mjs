@@ -134,7 +134,9 @@ try {
         samples.set(blocks[n].samples.subarray(0, Math.min(kLength, 8192)));
         const heardMs = heardAt(blocks[n].at);
         const show = showAt(heardMs);
-        if (show === null) continue;
+        // Before the music's first sample is audible the show stands at 0 and the recording is silence:
+        // nothing to place.
+        if (show === null || show <= 0) continue;
         let energy = 0;
         for (const s of samples) energy += s * s;
         let best = -1, bestAt = 0;
