@@ -7,6 +7,7 @@
 #include "sync/Tokenizers.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <map>
@@ -59,6 +60,11 @@ bool IsBlank(char c) {
 
 std::string Slice(const std::string& text, const TNumberSpan& span) {
     return text.substr(static_cast<size_t>(span.Begin), static_cast<size_t>(span.End - span.Begin));
+}
+
+// The form a dot's time is written in: its *FRAME number's, or a plain one where it has none.
+TNumberForm FrameForm(const std::string& text, const TDotLayout& dot) {
+    return dot.Frames.empty() ? TNumberForm() : TNumberForm::Of(Slice(text, dot.Frames.back()));
 }
 
 // Where a block stands among the lines: alone on its lines (blanks around it only) or sharing them.
@@ -243,9 +249,17 @@ bool TScriptEditor::DotSplices(const std::string& text, const TDotLayout& dot, i
     };
     if (time) {
         if (dot.Frames.empty()) {
-            why = "the dot has no *FRAME number to rewrite";
-            return false;
+            // Its time is some other number the loader read last: a *FRAME of its own goes last in its
+            // block, where it counts.
+            const std::string written = TNumberForm().Write(*time);
+            if (dot.How != TSyncBlockEnd::Closed || written.empty()) {
+                why = "the dot has no *FRAME number to rewrite, nor a closed block to write one into";
+                return false;
+            }
+            out.push_back({dot.End - 1 - origin, dot.End - 1 - origin, "*FRAME " + written + " "});
         }
+    }
+    if (time && !dot.Frames.empty()) {
         const TNumberSpan& frame = dot.Frames.back();
         const std::string written = TNumberForm::Of(Slice(text, frame)).Write(*time);
         if (written.empty()) {
@@ -325,7 +339,19 @@ bool TScriptEditor::DotSplices(const std::string& text, const TDotLayout& dot, i
             appended += " *VALUE " + indexForm.Write(i) + " " + valueForm.Write(wanted);
         }
     }
-    if (!appended.empty()) out.push_back({anchor - origin, anchor - origin, appended});
+    if (!appended.empty()) {
+        // After the values where they end the block; else last in it, so that no number the block reads
+        // after them changes (a broken "*FRAME" takes the number read last).
+        int64_t next = anchor;
+        while (next < static_cast<int64_t>(text.size()) && std::isspace(static_cast<unsigned char>(text[static_cast<size_t>(next)])))
+            ++next;
+        if (next < static_cast<int64_t>(text.size()) && text[static_cast<size_t>(next)] != '}' &&
+            dot.How == TSyncBlockEnd::Closed) {
+            anchor = dot.End - 1;
+            appended = appended.substr(1) + " ";
+        }
+        out.push_back({anchor - origin, anchor - origin, appended});
+    }
     return true;
 }
 
@@ -346,9 +372,7 @@ TEditResult TScriptEditor::MoveDots(const std::vector<TDotRef>& dots, double del
         const double time = dot.Time + delta;
         std::string why;
         if (!DotSplices(Text, *layout, 0, &time, nullptr, dot, splices, why)) return Refuse(why);
-        if (!layout->Frames.empty()) {
-            dot.Time = ReadNumberText(TNumberForm::Of(Slice(Text, layout->Frames.back())).Write(time));
-        }
+        dot.Time = ReadNumberText(FrameForm(Text, *layout).Write(time));
     }
     return Apply(std::move(splices), expected);
 }
@@ -458,8 +482,7 @@ TEditResult TScriptEditor::AddDot(int channel, double time, const std::vector<fl
 
     TSyncDemo expected = Model;
     TSyncDot added;
-    added.Time = ReadNumberText(model ? TNumberForm::Of(Slice(Text, model->Frames.back())).Write(time)
-                                      : TNumberForm().Write(time));
+    added.Time = ReadNumberText(model ? FrameForm(Text, *model).Write(time) : TNumberForm().Write(time));
     added.SetQuantity(static_cast<int32_t>(values.size()));
     for (size_t i = 0; i < values.size(); ++i)
         added.SetValue(static_cast<int32_t>(i), LoadedValue(values[i]));

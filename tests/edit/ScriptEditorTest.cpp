@@ -265,7 +265,10 @@ TEST(ScriptEditor, EveryKindOfEditOverTheHeldScriptsReadsBackAsMeantAndKeepsTheO
                 EXPECT_TRUE(inserted.empty()) << inserted;
             } else {
                 // Numbers only, save for a *VALUE entry a new value needs: every other byte stays.
-                if (kind.find("more") == std::string::npos) {
+                if (removed.empty() && inserted.find("*FRAME") != std::string::npos) {
+                    // A dot whose *FRAME was no number gets one of its own.
+                    EXPECT_EQ(Skeleton(inserted), "*FRAME # ") << inserted;
+                } else if (kind.find("more") == std::string::npos) {
                     EXPECT_EQ(Skeleton(script.Text), Skeleton(after));
                 } else {
                     EXPECT_NE(inserted.find("*VALUE"), std::string::npos) << inserted;
