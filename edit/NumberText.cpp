@@ -1,5 +1,7 @@
-// Number forms: reading mirrors the tokenizer digit by digit, so that what is written reads back exactly.
+// Number forms: read by the script's own tokenizer, so that what is written reads back exactly.
 #include "edit/NumberText.h"
+
+#include "sync/Tokenizers.h"
 
 #include <cmath>
 #include <cstdio>
@@ -19,34 +21,21 @@ TNumberForm TNumberForm::Of(std::string_view text) {
     return form;
 }
 
+namespace {
+
+// The script's own tokenizer, over the number's bytes.
+class TNumberReader : public TStreamTokenizer {
+public:
+    double Read(std::string_view text) {
+        SetText(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+        return NextToken() == TokenNumber ? NumberValue : 0.0;
+    }
+};
+
+} // namespace
+
 double ReadNumberText(std::string_view text) {
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && text[i] == '-') {
-        negative = true;
-        ++i;
-    }
-    double value = 0.0;
-    int decimals = 0;
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '.' && !point) {
-            point = true;
-        } else if (c >= '0' && c <= '9') {
-            value = value * 10.0 + (c - '0');
-            if (point) ++decimals;
-        } else {
-            break;
-        }
-    }
-    if (decimals > 0) {
-        double divisor = 10.0;
-        for (int k = 1; k < decimals; ++k)
-            divisor *= 10.0;
-        value /= divisor;
-    }
-    return negative ? -value : value;
+    return TNumberReader().Read(text);
 }
 
 std::string TNumberForm::Write(double value) const {

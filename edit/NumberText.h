@@ -24,5 +24,5 @@ public:
     bool Padded = false; // the whole part was written with leading zeros to WholeDigits ("007")
 };
 
-// The value the script's tokenizer gives a number token (a prefix that is no number gives 0).
+// The value the script's tokenizer gives the number at the start of `text` (0 when none is there).
 double ReadNumberText(std::string_view text);

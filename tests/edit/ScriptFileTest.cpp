@@ -19,13 +19,24 @@ const char* const kScript = "*CHANNELS {\n*CHANNEL {\n*DOT { *FRAME 768 *QUANTIT
                             "*DOT { *FRAME 1344 *QUANTITY 1 *VALUE 1 192 }\n}\n}\n"
                             "*PARTS {\n*PART { *NAME Back1 *START 768 *STOP 1536 *CHANNELS { *QUANTITY 1 *CHANNEL 1 1 } }\n}\n";
 
+// The script written into a scratch folder and read, as the edit mode starts.
+struct TScriptOnDisk {
+    TScratchFolder Folder;
+    std::string Path = Folder.Path + "/sync.nsk";
+    TScriptFile File{Path};
+    std::string Text, Error;
+    TScriptOnDisk() {
+        Write(Path, kScript);
+        File.Read(Text, Error);
+    }
+};
+
 TEST(ScriptFile, SavingAMovedDotRewritesTheFileInOneLineAndCountsAsOurOwn) {
-    TScratchFolder folder;
-    const std::string path = folder.Path + "/sync.nsk";
-    Write(path, kScript);
-    TScriptFile file(path);
-    std::string text, error;
-    ASSERT_TRUE(file.Read(text, error)) << error;
+    TScriptOnDisk disk;
+    const std::string& path = disk.Path;
+    TScriptFile& file = disk.File;
+    const std::string& text = disk.Text;
+    ASSERT_EQ(kScript, text) << disk.Error;
     EXPECT_TRUE(file.IsOwnVersion());
     TScriptEditor editor(text);
     ASSERT_TRUE(editor.MoveDot({0, 1}, 1392));
@@ -38,7 +49,7 @@ TEST(ScriptFile, SavingAMovedDotRewritesTheFileInOneLineAndCountsAsOurOwn) {
     EXPECT_TRUE(file.IsOwnVersion());
     // No temporary file is left beside it.
     size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.Path)) {
+    for (const auto& entry : std::filesystem::directory_iterator(disk.Folder.Path)) {
         (void)entry;
         ++files;
     }
@@ -60,12 +71,12 @@ TEST(ScriptFile, SaveAfterAForeignChangeIsRefusedAndBothVersionsSurvive) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
-        TScratchFolder folder;
-        const std::string path = folder.Path + "/sync.nsk";
-        Write(path, kScript);
-        TScriptFile file(path);
-        std::string text, error;
-        ASSERT_TRUE(file.Read(text, error));
+        TScriptOnDisk disk;
+        const std::string& path = disk.Path;
+        const std::string& folder = disk.Folder.Path;
+        TScriptFile& file = disk.File;
+        std::string text = disk.Text, error;
+        ASSERT_EQ(kScript, text);
         TScriptEditor editor(text);
         ASSERT_TRUE(editor.MoveDot({0, 0}, 780));
 
@@ -84,7 +95,7 @@ TEST(ScriptFile, SaveAfterAForeignChangeIsRefusedAndBothVersionsSurvive) {
         EXPECT_EQ(c.Foreign, Slurp(path));
 
         // The choice to write elsewhere keeps both.
-        const std::string elsewhere = folder.Path + "/sync-mine.nsk";
+        const std::string elsewhere = folder + "/sync-mine.nsk";
         ASSERT_TRUE(file.SaveAs(elsewhere, editor.GetText()));
         EXPECT_EQ(editor.GetText(), Slurp(elsewhere));
         EXPECT_EQ(c.Foreign, Slurp(path));
@@ -97,13 +108,10 @@ TEST(ScriptFile, SaveAfterAForeignChangeIsRefusedAndBothVersionsSurvive) {
 }
 
 TEST(ScriptFile, AModificationTimeAloneCountsAsAChange) {
-    TScratchFolder folder;
-    const std::string path = folder.Path + "/sync.nsk";
-    Write(path, kScript);
-    TScriptFile file(path);
-    std::string text, error;
-    ASSERT_TRUE(file.Read(text, error));
-    const auto path8 = std::filesystem::u8path(path);
+    TScriptOnDisk disk;
+    TScriptFile& file = disk.File;
+    const std::string& text = disk.Text;
+    const auto path8 = std::filesystem::u8path(disk.Path);
     std::filesystem::last_write_time(path8, std::filesystem::last_write_time(path8) + std::chrono::seconds(5));
     EXPECT_EQ("its modification time", file.ChangedOnDisk());
     EXPECT_EQ(TSaveStatus::ChangedOnDisk, file.Save(text).Status);
