@@ -1,8 +1,8 @@
 // aubio's tracker gives the tempo roughly: its beats lie on a lag of whole hops, and it locks onto the
 // off-beat for stretches of a song whose hi-hats are louder than its kicks. The grid is then fitted to the
 // whole music at once, on the kick drum's band: the rise of the lowest bins of aubio's phase vocoder, folded
-// over one beat, peaks where the beats are; the tempo near the tracker's whose fold has the sharpest peak wins,
-// and the peak's place is the phase.
+// over one beat, peaks where the beats are; the tempo near the tracker's whose fold has the sharpest peak
+// wins, and the peak's place is the phase.
 #include "edit/BeatFinder.h"
 
 #include <aubio/aubio.h>
@@ -14,8 +14,9 @@ namespace {
 
 constexpr uint_t kTrackerWindow = 1024, kTrackerHop = 512;
 constexpr uint_t kWindow = 1024, kHop = 128;
-constexpr double kKickHz = 180.0; // the band the rise is measured in: a kick's body, below the bass's overtones
-constexpr int kFoldBins = 192;    // a quarter of a centisecond at 125 BPM
+constexpr double kKickHz =
+    180.0;                     // the band the rise is measured in: a kick's body, below the bass's overtones
+constexpr int kFoldBins = 192; // a quarter of a centisecond at 125 BPM
 
 // Mono samples of one hop, -1..1.
 void ReadHop(const int16_t* samples, size_t start, fvec_t* hop) {
@@ -110,7 +111,8 @@ TBeatTrack FindBeats(const int16_t* samples, size_t frames, unsigned sampleRate)
     const double beat = 6000.0 / bestBpm;
     const std::vector<double> fold = Fold(rise, hopCs, firstCs, beat);
     const size_t peak = static_cast<size_t>(std::max_element(fold.begin(), fold.end()) - fold.begin());
-    const double left = fold[(peak + kFoldBins - 1) % kFoldBins], mid = fold[peak], right = fold[(peak + 1) % kFoldBins];
+    const double left = fold[(peak + kFoldBins - 1) % kFoldBins], mid = fold[peak],
+                 right = fold[(peak + 1) % kFoldBins];
     const double curve = left - 2.0 * mid + right;
     const double shift = curve < 0.0 ? 0.5 * (left - right) / curve : 0.0;
     track.Grid.Bpm = bestBpm;

@@ -9,9 +9,9 @@
 #include <vector>
 
 struct TBeatTrack {
-    TBeatGrid Grid;               // Bpm 0 when no beat was found
-    std::vector<double> Beats;    // the tracker's beats, centiseconds
-    double TrackerBpm = 0.0;      // the tracker's own last tempo estimate
+    TBeatGrid Grid;            // Bpm 0 when no beat was found
+    std::vector<double> Beats; // the tracker's beats, centiseconds
+    double TrackerBpm = 0.0;   // the tracker's own last tempo estimate
 };
 
 // `samples`: interleaved 16-bit stereo, `frames` frames at `sampleRate`. The tempo is the straight line

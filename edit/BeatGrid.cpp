@@ -74,10 +74,11 @@ bool TBeatGrid::Load(const std::string& fileName, TBeatGrid& grid, std::string& 
 
 bool TBeatGrid::Save(const std::string& fileName, std::string& error) const {
     char text[256];
-    const int length = std::snprintf(text, sizeof text,
-                                     "# The beat grid of the edit mode's timeline: beats a minute, and the time of "
-                                     "one beat in centiseconds.\nbpm %.6g\nphase %.6g\n",
-                                     Bpm, Phase);
+    const int length =
+        std::snprintf(text, sizeof text,
+                      "# The beat grid of the edit mode's timeline: beats a minute, and the time of "
+                      "one beat in centiseconds.\nbpm %.6g\nphase %.6g\n",
+                      Bpm, Phase);
     TAtomicFile file(fileName);
     if (!file.IsOpen()) {
         error = "Cannot write " + fileName + ": " + file.GetError();

@@ -35,7 +35,8 @@ bool SameModel(const TSyncDemo& a, const TSyncDemo& b) {
         const std::vector<TSyncDot>& y = b.Channels[c].Dots;
         if (x.size() != y.size()) return false;
         for (size_t d = 0; d < x.size(); ++d) {
-            if (x[d].Time != y[d].Time || x[d].Quantity != y[d].Quantity || x[d].GetValues() != y[d].GetValues())
+            if (x[d].Time != y[d].Time || x[d].Quantity != y[d].Quantity ||
+                x[d].GetValues() != y[d].GetValues())
                 return false;
         }
     }
@@ -83,7 +84,8 @@ TLinePlace PlaceOf(const std::string& text, int64_t begin, int64_t end) {
     const int64_t size = static_cast<int64_t>(text.size());
     while (e < size && IsBlank(text[static_cast<size_t>(e)]))
         ++e;
-    const bool startsLine = b == 0 || text[static_cast<size_t>(b - 1)] == '\n' || text[static_cast<size_t>(b - 1)] == '\r';
+    const bool startsLine =
+        b == 0 || text[static_cast<size_t>(b - 1)] == '\n' || text[static_cast<size_t>(b - 1)] == '\r';
     int64_t breakEnd = e;
     if (e < size && text[static_cast<size_t>(e)] == '\r') ++breakEnd;
     if (breakEnd < size && text[static_cast<size_t>(breakEnd)] == '\n') ++breakEnd;
@@ -118,7 +120,8 @@ std::string Masked(const std::string& text) {
     return masked;
 }
 
-std::vector<TSyncFinding> NewErrors(const std::vector<TSyncFinding>& before, const std::vector<TSyncFinding>& after) {
+std::vector<TSyncFinding> NewErrors(const std::vector<TSyncFinding>& before,
+                                    const std::vector<TSyncFinding>& after) {
     std::multiset<std::string> exact, masked;
     for (const TSyncFinding& finding : before) {
         if (finding.Error) exact.insert(finding.Text);
@@ -206,20 +209,23 @@ const TDotLayout* TScriptEditor::FindDot(TDotRef dot) const {
 }
 
 TEditResult TScriptEditor::Apply(std::vector<TSplice> splices, const TSyncDemo& expected) {
-    std::sort(splices.begin(), splices.end(),
-              [](const TSplice& a, const TSplice& b) { return a.Begin != b.Begin ? a.Begin > b.Begin : a.End > b.End; });
+    std::sort(splices.begin(), splices.end(), [](const TSplice& a, const TSplice& b) {
+        return a.Begin != b.Begin ? a.Begin > b.Begin : a.End > b.End;
+    });
     std::string text = Text;
     int64_t limit = static_cast<int64_t>(text.size());
     for (const TSplice& splice : splices) {
         if (splice.End > limit) return Refuse("the edit's rewrites overlap");
-        text.replace(static_cast<size_t>(splice.Begin), static_cast<size_t>(splice.End - splice.Begin), splice.Text);
+        text.replace(static_cast<size_t>(splice.Begin), static_cast<size_t>(splice.End - splice.Begin),
+                     splice.Text);
         limit = splice.Begin;
     }
     TSyncDemo loaded;
     TScriptLayout layout = TScriptLayout::Read(text, loaded);
     if (!SameModel(loaded, expected)) {
-        return Refuse("the script is written here in a way this edit cannot rewrite in place; edit it in a text "
-                      "editor");
+        return Refuse(
+            "the script is written here in a way this edit cannot rewrite in place; edit it in a text "
+            "editor");
     }
     std::vector<TSyncFinding> findings = Lint(text);
     // Errors the text had already are no reason to refuse, even where the edit changed a number in their
@@ -240,12 +246,13 @@ TEditResult TScriptEditor::Apply(std::vector<TSplice> splices, const TSyncDemo& 
     return result;
 }
 
-bool TScriptEditor::DotSplices(const std::string& text, const TDotLayout& dot, int64_t origin, const double* time,
-                               const std::vector<float>* values, const TSyncDot& current,
+bool TScriptEditor::DotSplices(const std::string& text, const TDotLayout& dot, int64_t origin,
+                               const double* time, const std::vector<float>* values, const TSyncDot& current,
                                std::vector<TSplice>& out, std::string& why) const {
     auto rewrite = [&](const TNumberSpan& span, double value, double loaded) {
         if (loaded == span.Value) return; // the text holds it already: its bytes stay
-        out.push_back({span.Begin - origin, span.End - origin, TNumberForm::Of(Slice(text, span)).Write(value)});
+        out.push_back(
+            {span.Begin - origin, span.End - origin, TNumberForm::Of(Slice(text, span)).Write(value)});
     };
     if (time) {
         if (dot.Frames.empty()) {
@@ -334,7 +341,8 @@ bool TScriptEditor::DotSplices(const std::string& text, const TDotLayout& dot, i
         if (found != effective.end()) {
             const TNumberSpan& span = found->second->Value;
             const std::string written = TNumberForm::Of(Slice(text, span)).Write(wanted);
-            if (LoadedValue(span.Value) != wanted) out.push_back({span.Begin - origin, span.End - origin, written});
+            if (LoadedValue(span.Value) != wanted)
+                out.push_back({span.Begin - origin, span.End - origin, written});
         } else if (wanted != 0.0f) {
             appended += " *VALUE " + indexForm.Write(i) + " " + valueForm.Write(wanted);
         }
@@ -343,7 +351,8 @@ bool TScriptEditor::DotSplices(const std::string& text, const TDotLayout& dot, i
         // After the values where they end the block; else last in it, so that no number the block reads
         // after them changes (a broken "*FRAME" takes the number read last).
         int64_t next = anchor;
-        while (next < static_cast<int64_t>(text.size()) && std::isspace(static_cast<unsigned char>(text[static_cast<size_t>(next)])))
+        while (next < static_cast<int64_t>(text.size()) &&
+               std::isspace(static_cast<unsigned char>(text[static_cast<size_t>(next)])))
             ++next;
         if (next < static_cast<int64_t>(text.size()) && text[static_cast<size_t>(next)] != '}' &&
             dot.How == TSyncBlockEnd::Closed) {
@@ -358,7 +367,9 @@ bool TScriptEditor::DotSplices(const std::string& text, const TDotLayout& dot, i
 TEditResult TScriptEditor::MoveDot(TDotRef dot, double time) {
     const TDotLayout* layout = FindDot(dot);
     if (!layout) return Refuse("there is no such dot");
-    return MoveDots({dot}, time - Model.Channels[static_cast<size_t>(dot.Channel)].Dots[static_cast<size_t>(dot.Dot)].Time);
+    return MoveDots(
+        {dot},
+        time - Model.Channels[static_cast<size_t>(dot.Channel)].Dots[static_cast<size_t>(dot.Dot)].Time);
 }
 
 TEditResult TScriptEditor::MoveDots(const std::vector<TDotRef>& dots, double delta) {
@@ -368,7 +379,8 @@ TEditResult TScriptEditor::MoveDots(const std::vector<TDotRef>& dots, double del
     for (const TDotRef& ref : unique) {
         const TDotLayout* layout = FindDot(ref);
         if (!layout) return Refuse("there is no such dot");
-        TSyncDot& dot = expected.Channels[static_cast<size_t>(ref.Channel)].Dots[static_cast<size_t>(ref.Dot)];
+        TSyncDot& dot =
+            expected.Channels[static_cast<size_t>(ref.Channel)].Dots[static_cast<size_t>(ref.Dot)];
         const double time = dot.Time + delta;
         std::string why;
         if (!DotSplices(Text, *layout, 0, &time, nullptr, dot, splices, why)) return Refuse(why);
@@ -406,7 +418,9 @@ TEditResult TScriptEditor::AddDot(int channel, double time, const std::vector<fl
     // The neighbour whose layout the new dot copies: before it, after it, or the nearest channel's.
     const TDotLayout* model = nullptr;
     const TSyncDot* modelDot = nullptr;
-    auto usable = [](const TDotLayout& dot) { return dot.How == TSyncBlockEnd::Closed && !dot.Frames.empty(); };
+    auto usable = [](const TDotLayout& dot) {
+        return dot.How == TSyncBlockEnd::Closed && !dot.Frames.empty();
+    };
     if (at > 0 && usable(layouts[at - 1])) {
         model = &layouts[at - 1];
         modelDot = &dots[at - 1];
@@ -431,16 +445,22 @@ TEditResult TScriptEditor::AddDot(int channel, double time, const std::vector<fl
     std::string why;
     if (model) {
         std::vector<TSplice> inner;
-        if (!DotSplices(Text, *model, model->Begin, &time, &values, *modelDot, inner, why)) return Refuse(why);
-        dotText = Text.substr(static_cast<size_t>(model->Begin), static_cast<size_t>(model->End - model->Begin));
-        std::sort(inner.begin(), inner.end(), [](const TSplice& a, const TSplice& b) { return a.Begin > b.Begin; });
+        if (!DotSplices(Text, *model, model->Begin, &time, &values, *modelDot, inner, why))
+            return Refuse(why);
+        dotText =
+            Text.substr(static_cast<size_t>(model->Begin), static_cast<size_t>(model->End - model->Begin));
+        std::sort(inner.begin(), inner.end(),
+                  [](const TSplice& a, const TSplice& b) { return a.Begin > b.Begin; });
         for (const TSplice& splice : inner)
-            dotText.replace(static_cast<size_t>(splice.Begin), static_cast<size_t>(splice.End - splice.Begin), splice.Text);
+            dotText.replace(static_cast<size_t>(splice.Begin), static_cast<size_t>(splice.End - splice.Begin),
+                            splice.Text);
     } else {
-        dotText = "*DOT { *FRAME " + TNumberForm().Write(time) + " *QUANTITY " + std::to_string(values.size());
+        dotText =
+            "*DOT { *FRAME " + TNumberForm().Write(time) + " *QUANTITY " + std::to_string(values.size());
         for (size_t i = 0; i < values.size(); ++i) {
             if (LoadedValue(values[i]) != 0.0f)
-                dotText += " *VALUE " + std::to_string(i + 1) + " " + TNumberForm().Write(LoadedValue(values[i]));
+                dotText +=
+                    " *VALUE " + std::to_string(i + 1) + " " + TNumberForm().Write(LoadedValue(values[i]));
         }
         dotText += " }";
     }
@@ -470,11 +490,13 @@ TEditResult TScriptEditor::AddDot(int channel, double time, const std::vector<fl
         }
     } else {
         const TChannelLayout& block = Layout.Channels[static_cast<size_t>(channel)];
-        if (block.How != TSyncBlockEnd::Closed) return Refuse("the channel's block is not closed; the dot has no place");
+        if (block.How != TSyncBlockEnd::Closed)
+            return Refuse("the channel's block is not closed; the dot has no place");
         const int64_t brace = block.End - 1;
         const TLinePlace place = PlaceOf(Text, brace, block.End);
         if (place.Alone) {
-            splice = {place.LineBegin, place.LineBegin, dotText + (place.Break.empty() ? FirstBreak(Text) : place.Break)};
+            splice = {place.LineBegin, place.LineBegin,
+                      dotText + (place.Break.empty() ? FirstBreak(Text) : place.Break)};
         } else {
             splice = {brace, brace, dotText + " "};
         }
@@ -506,7 +528,8 @@ TEditResult TScriptEditor::DeleteDots(const std::vector<TDotRef>& dots) {
         } else if (place.Alone && place.LineBegin > 0) {
             // The last line, without a break of its own: the break before it goes with it.
             int64_t begin = place.LineBegin - 1;
-            if (begin > 0 && Text[static_cast<size_t>(begin)] == '\n' && Text[static_cast<size_t>(begin - 1)] == '\r')
+            if (begin > 0 && Text[static_cast<size_t>(begin)] == '\n' &&
+                Text[static_cast<size_t>(begin - 1)] == '\r')
                 --begin;
             splices.push_back({begin, place.LineEnd, ""});
         } else if (!(place.LineBegin == 0 || Text[static_cast<size_t>(place.LineBegin - 1)] == '\n' ||

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -55,7 +55,8 @@ TFileStamp TScriptFile::StampOf(const std::string& fileName) {
     if (failed || !ReadWhole(fileName, text, error)) return stamp;
     stamp.Exists = true;
     stamp.Size = static_cast<int64_t>(text.size());
-    stamp.ModifiedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count();
+    stamp.ModifiedNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count();
     stamp.Hash = HashOf(text);
     return stamp;
 }
@@ -67,7 +68,8 @@ bool TScriptFile::Read(std::string& text, std::string& error) {
     Seen.Exists = true;
     Seen.Size = static_cast<int64_t>(text.size());
     Seen.ModifiedNs =
-        failed ? 0 : std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count();
+        failed ? 0
+               : std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count();
     Seen.Hash = HashOf(text);
     return true;
 }

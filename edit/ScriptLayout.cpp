@@ -45,7 +45,9 @@ public:
     void DotAdded(int channelIndex, int dotIndex, int line) override {
         (void)dotIndex, (void)line;
         // A part's channel count read before the dot is no number of the dot's.
-        const auto outside = [this](const TNumberSpan& span) { return span.Begin >= 0 && span.Begin < Dot.Begin; };
+        const auto outside = [this](const TNumberSpan& span) {
+            return span.Begin >= 0 && span.Begin < Dot.Begin;
+        };
         Dot.Quantities.erase(std::remove_if(Dot.Quantities.begin(), Dot.Quantities.end(), outside),
                              Dot.Quantities.end());
         ValueHalf = 0;

@@ -83,7 +83,8 @@ void TMp3SyncTokenizer::ReadBlock(const char* keyword, bool topLevel, Keywords k
         int kind = NextToken();
         if (kind == TokenEof || depth < 0) {
             if (Observer) {
-                const TSyncBlockEnd how = kind == TokenEof ? TSyncBlockEnd::EndOfFile : TSyncBlockEnd::EarlyBrace;
+                const TSyncBlockEnd how =
+                    kind == TokenEof ? TSyncBlockEnd::EndOfFile : TSyncBlockEnd::EarlyBrace;
                 Observer->BlockEnded(keyword, openLine, GetTokenLine(), how, depth);
                 Observer->BlockSpan(keyword, openBegin, GetTokenEnd(), how);
             }
@@ -104,7 +105,8 @@ void TMp3SyncTokenizer::ReadBlock(const char* keyword, bool topLevel, Keywords k
             if (!topLevel && depth == 0) {
                 CharText.clear(); // consumed here, so the enclosing block does not count it
                 if (Observer) {
-                    const TSyncBlockEnd how = PushedBack ? TSyncBlockEnd::PartsKeyword : TSyncBlockEnd::Closed;
+                    const TSyncBlockEnd how =
+                        PushedBack ? TSyncBlockEnd::PartsKeyword : TSyncBlockEnd::Closed;
                     Observer->BlockEnded(keyword, openLine, GetTokenLine(), how, 0);
                     Observer->BlockSpan(keyword, openBegin, GetTokenEnd(), how);
                 }

@@ -1,6 +1,6 @@
 // The shipped music's tempo and phase, found by the beat tracker.
-#include "contract/DemoFacts.h"
 #include "edit/BeatFinder.h"
+#include "contract/DemoFacts.h"
 #include "platform/Audio.h"
 #include "tests/support/TestFiles.h"
 

@@ -41,7 +41,8 @@ TEST(BeatGrid, ItsFileBesideTheScriptKeepsTheSetting) {
     const struct {
         const char* Text;
         const char* Error;
-    } bad[] = {{"bpm fast\n", "\"bpm\" needs a number"}, {"bpm 120\nswing 3\n", "unknown setting \"swing\""},
+    } bad[] = {{"bpm fast\n", "\"bpm\" needs a number"},
+               {"bpm 120\nswing 3\n", "unknown setting \"swing\""},
                {"phase 3\n", "no \"bpm\" above 0"}};
     for (const auto& c : bad) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << c.Text;

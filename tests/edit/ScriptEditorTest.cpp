@@ -1,7 +1,7 @@
 // The script editor's writer: every kind of edit over the scripts the test suite holds reads back, through
 // the demo's loader, as the model it means, with every byte it did not mean to change kept.
-#include "edit/NumberText.h"
 #include "edit/ScriptEditor.h"
+#include "edit/NumberText.h"
 #include "platform/Stream.h"
 #include "sync/SyncLint.h"
 #include "tests/support/TestFiles.h"
@@ -100,20 +100,24 @@ struct THeldScript {
 std::vector<THeldScript> HeldScripts() {
     const std::string root = VELLUM_SOURCE_DIR;
     std::vector<THeldScript> scripts;
-    for (const char* name : {"assets/sync.nsk", "tests/fuzz/corpus/sync/example.nsk", "tests/fuzz/corpus/sync/channels.nsk",
-                             "tests/fuzz/corpus/sync/quirks.nsk", "tests/fuzz/corpus/sync/braces.nsk"}) {
+    for (const char* name :
+         {"assets/sync.nsk", "tests/fuzz/corpus/sync/example.nsk", "tests/fuzz/corpus/sync/channels.nsk",
+          "tests/fuzz/corpus/sync/quirks.nsk", "tests/fuzz/corpus/sync/braces.nsk"}) {
         scripts.push_back({name, Slurp(root + "/" + name)});
     }
     // Layouts the held ones lack: line ends of CR LF, numbers with decimals and zero padding, a whole channel
     // on one line, dots spread over lines, a last line without a line end, an empty channel.
-    scripts.push_back({"crlf-decimals",
-                       "*CHANNELS {\r\n  *CHANNEL {\r\n    *DOT { *FRAME 0100.50 *QUANTITY 2 *VALUE 1 7 *VALUE 2 -3 }\r\n"
-                       "    *DOT { *FRAME 0200.00 *QUANTITY 2 *VALUE 1 8 }\r\n  }\r\n  *CHANNEL {\r\n  }\r\n}\r\n"
-                       "*PARTS {\r\n  *PART { *NAME Back1 *START .5 *STOP 6000. *CHANNELS { *QUANTITY 1 *CHANNEL 1 1 } }\r\n}\r\n"});
-    scripts.push_back({"one-line-channel",
-                       "*CHANNELS { *CHANNEL { *DOT { *FRAME 10 *QUANTITY 1 *VALUE 1 1 } *DOT { *FRAME 20 *QUANTITY 1 "
-                       "*VALUE 1 2 } } *CHANNEL {\n*DOT {\n  *FRAME 30\n  *QUANTITY 1\n  *VALUE 1 5\n}\n} }\n"
-                       "*PARTS { *PART { *NAME white *START 0 *STOP 100 *CHANNELS { *QUANTITY 1 *CHANNEL 1 1 } } }"});
+    scripts.push_back(
+        {"crlf-decimals",
+         "*CHANNELS {\r\n  *CHANNEL {\r\n    *DOT { *FRAME 0100.50 *QUANTITY 2 *VALUE 1 7 *VALUE 2 -3 }\r\n"
+         "    *DOT { *FRAME 0200.00 *QUANTITY 2 *VALUE 1 8 }\r\n  }\r\n  *CHANNEL {\r\n  }\r\n}\r\n"
+         "*PARTS {\r\n  *PART { *NAME Back1 *START .5 *STOP 6000. *CHANNELS { *QUANTITY 1 *CHANNEL 1 1 } "
+         "}\r\n}\r\n"});
+    scripts.push_back(
+        {"one-line-channel",
+         "*CHANNELS { *CHANNEL { *DOT { *FRAME 10 *QUANTITY 1 *VALUE 1 1 } *DOT { *FRAME 20 *QUANTITY 1 "
+         "*VALUE 1 2 } } *CHANNEL {\n*DOT {\n  *FRAME 30\n  *QUANTITY 1\n  *VALUE 1 5\n}\n} }\n"
+         "*PARTS { *PART { *NAME white *START 0 *STOP 100 *CHANNELS { *QUANTITY 1 *CHANNEL 1 1 } } }"});
     return scripts;
 }
 
@@ -288,8 +292,9 @@ TEST(ScriptEditor, MovingOneDotChangesExactlyOneLineInTheNumbersForm) {
 }
 
 TEST(ScriptEditor, NewDotTakesItsNeighboursLayout) {
-    const std::string text = "*CHANNELS {\r\n\t*CHANNEL {\r\n\t\t*DOT { *FRAME 10.0 *QUANTITY 1 *VALUE 1 4 }  \r\n"
-                             "\t\t*DOT { *FRAME 30.0 *QUANTITY 1 *VALUE 1 4 }\r\n\t}\r\n}\r\n";
+    const std::string text =
+        "*CHANNELS {\r\n\t*CHANNEL {\r\n\t\t*DOT { *FRAME 10.0 *QUANTITY 1 *VALUE 1 4 }  \r\n"
+        "\t\t*DOT { *FRAME 30.0 *QUANTITY 1 *VALUE 1 4 }\r\n\t}\r\n}\r\n";
     TScriptEditor editor(text);
     TEditResult result = editor.AddDot(0, 20, {6});
     ASSERT_TRUE(result) << result.Refusal;
@@ -307,13 +312,20 @@ TEST(ScriptEditor, LintRefusalLeavesTextAndModelAndGivesTheLintsWords) {
         std::function<TEditResult(TScriptEditor&)> Edit;
         const char* Words;
     } cases[] = {
-        {"a dot moved past its neighbour", [](TScriptEditor& e) { return e.MoveDot({1, 3}, 2400); },
+        {"a dot moved past its neighbour",
+         [](TScriptEditor& e) {
+             return e.MoveDot({1, 3}, 2400);
+         },
          "dot at 2400 on channel 2 is not later than the dot at 2400 on line"},
         {"a window closed before it opens", [](TScriptEditor& e) { return e.SetPartWindow(3, 768, 700); },
          "part \"Back1\" window 768..700 is never active (start >= stop)"},
         {"a dot added onto another's time", [](TScriptEditor& e) { return e.AddDot(0, 768, {1}); },
          "is not later than the dot at 768 on line"},
-        {"a dot without values", [](TScriptEditor& e) { return e.SetDotValues({0, 0}, {}); }, "has no values"},
+        {"a dot without values",
+         [](TScriptEditor& e) {
+             return e.SetDotValues({0, 0}, {});
+         },
+         "has no values"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
@@ -361,9 +373,17 @@ TEST(NumberForm, WritesInTheFormTheNumberHadWhereItCanHoldTheValue) {
         double Value;
         const char* Expected;
     } cases[] = {
-        {"768", 800, "800"},       {"768", 800.25, "800.25"}, {"768.0", 800, "800.0"},  {"768.00", 1.5, "1.50"},
-        {"0768", 96, "0096"},      {".5", 0.25, ".25"},       {"3.", 4, "4."},          {"-2", 5, "5"},
-        {"5", -3, "-3"},           {"7", 0.1, "0.1"},         {"10", 1.0 / 3, "0.333333"},
+        {"768", 800, "800"},
+        {"768", 800.25, "800.25"},
+        {"768.0", 800, "800.0"},
+        {"768.00", 1.5, "1.50"},
+        {"0768", 96, "0096"},
+        {".5", 0.25, ".25"},
+        {"3.", 4, "4."},
+        {"-2", 5, "5"},
+        {"5", -3, "-3"},
+        {"7", 0.1, "0.1"},
+        {"10", 1.0 / 3, "0.333333"},
     };
     for (const auto& c : cases) {
         const std::string written = TNumberForm::Of(c.Written).Write(c.Value);

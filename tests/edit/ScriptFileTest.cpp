@@ -1,6 +1,6 @@
 // Saving the script: atomic, refused over a version someone else wrote, and recognisable as our own.
-#include "edit/ScriptEditor.h"
 #include "edit/ScriptFile.h"
+#include "edit/ScriptEditor.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 
@@ -15,9 +15,10 @@ void Write(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-const char* const kScript = "*CHANNELS {\n*CHANNEL {\n*DOT { *FRAME 768 *QUANTITY 1 *VALUE 1 384 }\n"
-                            "*DOT { *FRAME 1344 *QUANTITY 1 *VALUE 1 192 }\n}\n}\n"
-                            "*PARTS {\n*PART { *NAME Back1 *START 768 *STOP 1536 *CHANNELS { *QUANTITY 1 *CHANNEL 1 1 } }\n}\n";
+const char* const kScript =
+    "*CHANNELS {\n*CHANNEL {\n*DOT { *FRAME 768 *QUANTITY 1 *VALUE 1 384 }\n"
+    "*DOT { *FRAME 1344 *QUANTITY 1 *VALUE 1 192 }\n}\n}\n"
+    "*PARTS {\n*PART { *NAME Back1 *START 768 *STOP 1536 *CHANNELS { *QUANTITY 1 *CHANNEL 1 1 } }\n}\n";
 
 // The script written into a scratch folder and read, as the edit mode starts.
 struct TScriptOnDisk {
@@ -63,11 +64,13 @@ TEST(ScriptFile, SaveAfterAForeignChangeIsRefusedAndBothVersionsSurvive) {
         const char* Named;
     } cases[] = {
         {"a longer file", std::string(kScript) + "\n", "its size ("},
-        {"the same size, other bytes", [] {
+        {"the same size, other bytes",
+         [] {
              std::string other = kScript;
              other.replace(other.find("384"), 3, "385");
              return other;
-         }(), "its content"},
+         }(),
+         "its content"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
@@ -86,7 +89,8 @@ TEST(ScriptFile, SaveAfterAForeignChangeIsRefusedAndBothVersionsSurvive) {
         EXPECT_EQ(TSaveStatus::ChangedOnDisk, refused.Status);
         EXPECT_NE(refused.Message.find(c.Named), std::string::npos) << refused.Message;
         if (c.Foreign.size() != text.size()) {
-            const std::string sizes = std::to_string(text.size()) + " -> " + std::to_string(c.Foreign.size()) + " bytes";
+            const std::string sizes =
+                std::to_string(text.size()) + " -> " + std::to_string(c.Foreign.size()) + " bytes";
             EXPECT_NE(refused.Message.find(sizes), std::string::npos) << refused.Message;
         } else {
             EXPECT_EQ(refused.Message.find("its size"), std::string::npos) << refused.Message;
@@ -112,7 +116,8 @@ TEST(ScriptFile, AModificationTimeAloneCountsAsAChange) {
     TScriptFile& file = disk.File;
     const std::string& text = disk.Text;
     const auto path8 = std::filesystem::u8path(disk.Path);
-    std::filesystem::last_write_time(path8, std::filesystem::last_write_time(path8) + std::chrono::seconds(5));
+    std::filesystem::last_write_time(path8,
+                                     std::filesystem::last_write_time(path8) + std::chrono::seconds(5));
     EXPECT_EQ("its modification time", file.ChangedOnDisk());
     EXPECT_EQ(TSaveStatus::ChangedOnDisk, file.Save(text).Status);
 }
