@@ -163,6 +163,7 @@ std::string Join(const std::vector<TSyncFinding>& findings) {
 
 TScriptEditor::TScriptEditor(std::string text) {
     Take(std::move(text));
+    SavedText = Text;
 }
 
 void TScriptEditor::Take(std::string text) {
@@ -173,6 +174,7 @@ void TScriptEditor::Take(std::string text) {
 
 void TScriptEditor::Replace(std::string text) {
     Take(std::move(text));
+    SavedText = Text;
     UndoTexts.clear();
     RedoTexts.clear();
 }

@@ -66,8 +66,11 @@ public:
     bool Undo();
     bool Redo();
 
-    // Takes `text` as the script (a reload from disk): the undo history is dropped.
+    // Takes `text` as the script (a reload from disk): the undo history is dropped, and it counts as saved.
     void Replace(std::string text);
+    // Whether the text differs from the one last read or saved (MarkSaved after a save).
+    bool IsModified() const { return Text != SavedText; }
+    void MarkSaved() { SavedText = Text; }
 
 private:
     // One rewrite: the bytes [Begin, End) of the current text become Text.
@@ -86,7 +89,7 @@ private:
                     std::string& why) const;
     std::string DotLine(const TDotLayout& dot, int64_t& lineBegin, int64_t& lineEnd) const;
 
-    std::string Text;
+    std::string Text, SavedText;
     TSyncDemo Model;
     TScriptLayout Layout;
     std::vector<TSyncFinding> Findings;

@@ -98,7 +98,13 @@ TSaveResult TScriptFile::Save(const std::string& text) {
         return result;
     }
     result = SaveAs(FileName, text);
-    if (result) Seen = StampOf(FileName);
+    if (result) {
+        // What is there now is ours; should another program have written in the moment since the rename,
+        // our bytes stay what the next comparison expects, and its change shows.
+        Seen = StampOf(FileName);
+        Seen.Hash = HashOf(text);
+        Seen.Size = static_cast<int64_t>(text.size());
+    }
     return result;
 }
 

@@ -353,11 +353,13 @@ TEST(ScriptEditor, UndoAndRedoGiveBackTheExactBytes) {
             if (edit.Make(editor, expected, result) && result.Done) versions.push_back(editor.GetText());
         }
         ASSERT_GE(versions.size(), 2u);
+        EXPECT_TRUE(editor.IsModified());
         for (size_t v = versions.size() - 1; v-- > 0;) {
             ASSERT_TRUE(editor.Undo());
             EXPECT_EQ(versions[v], editor.GetText());
         }
         EXPECT_FALSE(editor.Undo());
+        EXPECT_FALSE(editor.IsModified());
         for (size_t v = 1; v < versions.size(); ++v) {
             ASSERT_TRUE(editor.Redo());
             EXPECT_EQ(versions[v], editor.GetText());
