@@ -77,14 +77,16 @@ template <typename Keywords>
 void TMp3SyncTokenizer::ReadBlock(const char* keyword, bool topLevel, Keywords keywords) {
     int depth = 0;
     int openLine = topLevel ? 1 : GetTokenLine();
+    const int64_t openBegin = topLevel ? 0 : GetTokenBegin();
     for (;;) {
         bool repeated = PushedBack;
         int kind = NextToken();
         if (kind == TokenEof || depth < 0) {
             if (Observer) {
-                Observer->BlockEnded(keyword, openLine, GetTokenLine(),
-                                     kind == TokenEof ? TSyncBlockEnd::EndOfFile : TSyncBlockEnd::EarlyBrace,
-                                     depth);
+                const TSyncBlockEnd how =
+                    kind == TokenEof ? TSyncBlockEnd::EndOfFile : TSyncBlockEnd::EarlyBrace;
+                Observer->BlockEnded(keyword, openLine, GetTokenLine(), how, depth);
+                Observer->BlockSpan(keyword, openBegin, GetTokenEnd(), how);
             }
             return;
         }
@@ -103,8 +105,10 @@ void TMp3SyncTokenizer::ReadBlock(const char* keyword, bool topLevel, Keywords k
             if (!topLevel && depth == 0) {
                 CharText.clear(); // consumed here, so the enclosing block does not count it
                 if (Observer) {
-                    Observer->BlockEnded(keyword, openLine, GetTokenLine(),
-                                         PushedBack ? TSyncBlockEnd::PartsKeyword : TSyncBlockEnd::Closed, 0);
+                    const TSyncBlockEnd how =
+                        PushedBack ? TSyncBlockEnd::PartsKeyword : TSyncBlockEnd::Closed;
+                    Observer->BlockEnded(keyword, openLine, GetTokenLine(), how, 0);
+                    Observer->BlockSpan(keyword, openBegin, GetTokenEnd(), how);
                 }
                 return;
             }
@@ -118,6 +122,7 @@ double TMp3SyncTokenizer::ReadValue(const char* keyword, bool whole) {
     const double value = NumberValue;
     if (Observer) {
         if (number) {
+            Observer->NumberRead(keyword, value, GetTokenBegin(), GetTokenEnd());
             const double used = RoundHalfEven(value);
             if (whole && std::isfinite(value) && used != value)
                 Observer->FractionRounded(keyword, line, value, used);

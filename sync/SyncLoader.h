@@ -30,6 +30,16 @@ public:
     virtual void BlockEnded(const char* keyword, int openLine, int endLine, TSyncBlockEnd how, int depth) {
         (void)keyword, (void)openLine, (void)endLine, (void)how, (void)depth;
     }
+    // The same block's bytes, for a tool that rewrites the script in place: from its keyword's first byte
+    // (0 for the top level) to the end of the token that ended it (the closing "}" when Closed). Offsets
+    // count from where reading began.
+    virtual void BlockSpan(const char* keyword, int64_t begin, int64_t end, TSyncBlockEnd how) {
+        (void)keyword, (void)begin, (void)end, (void)how;
+    }
+    // A number read in a value's place, and its bytes; told before anything else about that value.
+    virtual void NumberRead(const char* keyword, double value, int64_t begin, int64_t end) {
+        (void)keyword, (void)value, (void)begin, (void)end;
+    }
     virtual void ChannelAdded(int channelIndex, int line) { (void)channelIndex, (void)line; }
     virtual void DotAdded(int channelIndex, int dotIndex, int line) {
         (void)channelIndex, (void)dotIndex, (void)line;

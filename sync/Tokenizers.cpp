@@ -78,6 +78,7 @@ inline int TStreamTokenizer::ReadChar() {
         byte = ReadStreamByte();
         if (byte < 0) return -1;
     }
+    ++NextOffset;
     CharLine = NextLine;
     if (byte <= '\r' && (byte == '\r' || (byte == '\n' && PreviousByte != '\r'))) ++NextLine;
     PreviousByte = byte;
@@ -129,6 +130,7 @@ int TStreamTokenizer::NextToken() {
         }
     }
     TokenLine = CharLine;
+    TokenBegin = c < 0 ? NextOffset : NextOffset - 1;
 
     if (c < 0) {
         Lookahead = -1;

@@ -65,6 +65,10 @@ public:
 
     // Line of the first character of the last token returned (1-based; line ends are CR LF, CR or LF).
     int GetTokenLine() const { return TokenLine; }
+    // Byte offsets, from where reading began, of the last token's first byte and of the byte after it
+    // (for a line end or the end of input, where it stands).
+    int64_t GetTokenBegin() const { return TokenBegin; }
+    int64_t GetTokenEnd() const { return TokenEnd; }
 
     uint8_t TokenKind = TokenNone;
     // Gathers a word or quoted string; grows as needed, so long ones are kept whole.
@@ -91,6 +95,7 @@ private:
     int ReadStreamByte();
     int Record(uint8_t kind) {
         TokenKind = kind;
+        TokenEnd = NextOffset - (Lookahead >= 0 ? 1 : 0);
         return kind;
     }
 
@@ -98,6 +103,8 @@ private:
     int NextLine = 1; // line of the character to be read next
     int PreviousByte = -1;
     int TokenLine = 1;
+    int64_t NextOffset = 0; // bytes read so far
+    int64_t TokenBegin = 0, TokenEnd = 0;
     const uint8_t* Text = nullptr;
     const uint8_t* TextEnd = nullptr;
 };

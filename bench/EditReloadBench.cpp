@@ -1,0 +1,172 @@
+// vellum_edit_reload_bench: what bringing the parts to the current time costs after a timeline edit, and
+// what it would cost to bring only the parts an edit touches. A plain program (run it by hand, from the
+// demo directory, default the build's): the show is started offscreen as the capture tool starts it.
+//
+// Measured, each the median of a few runs:
+//   - the editor's own share: a dot moved in sync.nsk by TScriptEditor (rewrite, reload, lint);
+//   - making and initialising all parts anew (what an edit mode reload does first);
+//   - the fast-forward from 0 to times across the show with every part (what it does next);
+//   - the same fast-forward with one part key's windows only: the cost of bringing only that part back;
+//   - with --no-draw, all of it again with the GL draw calls made no-ops: what the parts' own reckoning
+//     costs, the floor of a fast-forward that does not draw (which the parts would have to agree to).
+#include "contract/DemoFacts.h"
+#include "edit/ScriptEditor.h"
+#include "engine/Device.h"
+#include "parts/Registration.h"
+#include "platform/MessageBox.h"
+#include "platform/OpenGL.h"
+#include "platform/Window.h"
+#include "runtime/FastForward.h"
+#include "runtime/FramePass.h"
+#include "runtime/Show.h"
+#include "sync/SyncLint.h"
+#include "sync/SyncLoader.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Draw calls that do nothing: vertices and pixels are never processed; state calls still run.
+void NoDrawing() {
+    // The binding's names stand for its table's entries.
+    glBegin = [](GLenum) {};
+    glEnd = [] {};
+    glDrawElements = [](GLenum, GLsizei, GLenum, const GLvoid*) {};
+    glClear = [](GLbitfield) {};
+}
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+struct TBench {
+    TShow& Show;
+
+    // New parts, as the edit mode's reload makes them.
+    TPartRegistry Fresh(double& ms) {
+        const Clock::time_point start = Clock::now();
+        TPartRegistry parts;
+        CreateAndInitParts(parts, RegisterDemoParts, Show.Context);
+        ms = MsSince(start);
+        return parts;
+    }
+
+    // Fresh parts brought to `time` through `demo`; the milliseconds of the fast-forward alone.
+    double Forward(const TSyncDemo& demo, double time) {
+        double made = 0.0;
+        TPartRegistry parts = Fresh(made);
+        TFramePass pass(demo, parts);
+        TFastForward forward(pass);
+        const Clock::time_point start = Clock::now();
+        forward.RunTo(time, kEndMarkTime);
+        glFinish();
+        return MsSince(start);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* dir = VELLUM_RUN_DIR;
+    bool draw = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-draw") == 0) {
+            draw = false;
+        } else if (argv[i][0] != '-') {
+            dir = argv[i];
+        } else {
+            std::fprintf(stderr, "usage: vellum_edit_reload_bench [--no-draw] [DEMO_DIR]\n");
+            return 2;
+        }
+    }
+    if (chdir(dir) != 0) {
+        std::perror(dir);
+        return 1;
+    }
+    try {
+        SetMessageReporter(StderrMessageReporter());
+        Application::UseOffscreenVideo();
+        TPlatformWindow window("vellum_edit_reload_bench", kScreenWidth, kScreenHeight);
+        TShow show;
+        StartShow(show, window, RegisterDemoParts);
+        if (!draw) NoDrawing();
+        TBench bench{show};
+        const TSyncDemo& demo = show.Sync->GetDemo();
+        constexpr int kRuns = 3;
+
+        std::ifstream in(kSyncFileName, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<double> editMs;
+        for (int run = 0; run < 9; ++run) {
+            const Clock::time_point start = Clock::now();
+            TScriptEditor editor(text);
+            const double opened = MsSince(start);
+            const Clock::time_point moved = Clock::now();
+            editor.MoveDot({1, 3}, editor.GetModel().Channels[1].Dots[3].Time + 12);
+            editMs.push_back(MsSince(moved));
+            if (run == 0) std::printf("editor: open %.2f ms\n", opened);
+        }
+        std::printf("editor: move a dot (rewrite, reload, lint) %.2f ms\n", Median(editMs));
+
+        std::vector<double> makeMs;
+        for (int run = 0; run < kRuns; ++run) {
+            double ms = 0.0;
+            bench.Fresh(ms);
+            makeMs.push_back(ms);
+        }
+        std::printf("all parts made and initialised: %.1f ms\n\n", Median(makeMs));
+
+        std::printf("%-10s %12s\n", "to cs", "all parts ms");
+        for (double time : {1000.0, 3000.0, 6000.0, 9000.0, 12396.0}) {
+            std::vector<double> ms;
+            for (int run = 0; run < kRuns; ++run)
+                ms.push_back(bench.Forward(demo, time));
+            std::printf("%-10.0f %12.1f\n", time, Median(ms));
+        }
+
+        // Each part key alone over the whole show: what restarting only the parts an edit touches would
+        // cost at most (a dot touches the parts listening to its channel, a window its part).
+        std::set<std::string> keys;
+        for (const TPart& part : demo.Parts)
+            keys.insert(part.Name);
+        std::printf("\n%-12s %8s %22s\n", "part", "windows", "alone to the end, ms");
+        for (const std::string& key : keys) {
+            TSyncDemo alone = demo;
+            alone.Parts.erase(std::remove_if(alone.Parts.begin(), alone.Parts.end(),
+                                             [&key](const TPart& part) { return part.Name != key; }),
+                              alone.Parts.end());
+            std::vector<double> ms;
+            for (int run = 0; run < kRuns; ++run)
+                ms.push_back(bench.Forward(alone, kEndMarkTime));
+            std::printf("%-12s %8zu %22.1f\n", key.c_str(), alone.Parts.size(), Median(ms));
+        }
+        TSyncDemo none = demo;
+        none.Parts.clear();
+        std::vector<double> ms;
+        for (int run = 0; run < kRuns; ++run)
+            ms.push_back(bench.Forward(none, kEndMarkTime));
+        std::printf("%-12s %8d %22.1f\n", "(no part)", 0, Median(ms));
+        show.Device->Deactivate();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
