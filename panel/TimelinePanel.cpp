@@ -85,7 +85,8 @@ std::unique_ptr<TEditPanel> MakeEditPanel(TPlatformWindow& window, TEditPanelHos
 
 TTimelinePanel::TTimelinePanel(TPlatformWindow& window, TEditPanelHost& host, const std::string& scriptFile,
                                const std::string& scriptText, const std::string& musicFile)
-    : Window(window), Host(host), ScriptFileName(scriptFile), File(scriptFile), Editor(scriptText) {
+    : Window(window), Host(host), ScriptFileName(scriptFile), MusicFile(musicFile), File(scriptFile),
+      Editor(scriptText) {
     // The editor starts from the bytes on disk, and saves compare with that version.
     std::string text, error;
     if (File.Read(text, error)) {
@@ -139,11 +140,14 @@ TTimelinePanel::TTimelinePanel(TPlatformWindow& window, TEditPanelHost& host, co
         Queue(input);
     };
     LastFrame = ReadPerformanceCounter();
+}
 
-    // The music's loudness, and its grid when the file has none, without holding up the show.
+void TTimelinePanel::StartWorker() {
+    // The music's loudness, and its grid when the file has none, without holding up the show; only once the
+    // panel is first up, so an edit mode that never shows it does not pay for it.
     const bool findGrid = !GridFromFile;
-    Worker = std::thread([this, musicFile, findGrid] {
-        TDecodedMusic music(musicFile);
+    Worker = std::thread([this, findGrid] {
+        TDecodedMusic music(MusicFile);
         if (!music.IsValid()) {
             WorkerDone = true;
             return;
@@ -156,6 +160,7 @@ TTimelinePanel::TTimelinePanel(TPlatformWindow& window, TEditPanelHost& host, co
         WorkerDone = true;
     });
 }
+
 
 TTimelinePanel::~TTimelinePanel() {
     StopWorker = true;
@@ -171,7 +176,7 @@ TTimelinePanel::~TTimelinePanel() {
 }
 
 void TTimelinePanel::TakeWorkerResults() {
-    if (WorkerTaken || !WorkerDone) return;
+    if (WorkerTaken || !WorkerDone || !Worker.joinable()) return;
     WorkerTaken = true;
     Worker.join();
     Loudness = std::move(FoundLoudness);
@@ -187,6 +192,7 @@ void TTimelinePanel::TakeWorkerResults() {
 
 void TTimelinePanel::SetShown(bool shown) {
     Shown = shown;
+    if (shown && !Worker.joinable() && !WorkerTaken) StartWorker();
     Pending.clear();
     Drag = TDrag::None;
     ImGui::SetCurrentContext(Context);

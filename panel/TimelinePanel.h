@@ -72,6 +72,7 @@ private:
     void ReloadFromDisk();
     void TapTempo();
     void SaveGrid();
+    void StartWorker();
     void TakeWorkerResults();
     void SelectionChanged();
 
@@ -89,6 +90,7 @@ private:
     TPlatformWindow& Window;
     TEditPanelHost& Host;
     std::string ScriptFileName;
+    std::string MusicFile;
     TScriptFile File;
     TScriptEditor Editor;
     std::string SavedText; // the bytes on disk as last read or saved

@@ -114,7 +114,11 @@ void TEditSession::OnKey(int key) {
     if (Panel && Panel->KeyDown(key, Application::Modifiers())) return;
     switch (key) {
     case kVkF2:
-        if (Panel) Panel->SetShown(!Panel->IsShown());
+        if (Panel) {
+            Panel->SetShown(!Panel->IsShown());
+            // What the panel costs: the smoothed frame time of the frames before the switch.
+            Log("edit", "timeline panel %s; frame time before: %.1f ms", Panel->IsShown() ? "up" : "down", FrameMs);
+        }
         break;
     case kVkSpace:
         TogglePause();
@@ -481,8 +485,9 @@ void TEditSession::FillOverlay(double frameMs) {
         char now[32], from[32], to[32];
         FormatTime(now, sizeof now, Setup.Clock.GetTime());
         const long frameTenths = std::lround(frameMs * 10.0);
-        std::snprintf(text, sizeof text, "TIME %s S   FRAME %ld,%ld MS%s", now, frameTenths / 10,
-                      frameTenths % 10, Paused ? "   PAUSED" : "");
+        std::snprintf(text, sizeof text, "TIME %s S   FRAME %ld,%ld MS%s%s", now, frameTenths / 10,
+                      frameTenths % 10, Paused ? "   PAUSED" : "",
+                      Panel && !Panel->IsShown() ? "   F2 TIMELINE" : "");
         add(text);
         if (Looping) {
             FormatTime(from, sizeof from, LoopStart);
