@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
     const std::vector<double> without = Frames(nullptr, kFrames);
     const std::vector<double> with = Frames(&panel, kFrames);
     std::printf("ms a frame (%d frames, cleared and finished)  median  worst\n", kFrames);
-    std::printf("without the panel                            %6.2f  %6.2f\n", Median(without), Worst(without));
+    std::printf("without the panel                            %6.2f  %6.2f\n", Median(without),
+                Worst(without));
     std::printf("with the panel (view 0 to 20 s)              %6.2f  %6.2f\n", Median(with), Worst(with));
     return 0;
 }

@@ -1,6 +1,6 @@
-// The edit mode's timeline panel: the script's part windows, channels, dots, the music and the lint's findings
-// on a time axis over the lower part of the show, edited with the pointer through the script editor. The
-// edit mode sees it through this interface; a build without ImGui has none (MakeEditPanel gives nullptr).
+// The edit mode's timeline panel: the script's part windows, channels, dots, the music and the lint's
+// findings on a time axis over the lower part of the show, edited with the pointer through the script editor.
+// The edit mode sees it through this interface; a build without ImGui has none (MakeEditPanel gives nullptr).
 #pragma once
 
 #include <memory>

@@ -42,8 +42,9 @@ void TImGuiRenderer::Render(const ImDrawData& data) {
 
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_TRANSFORM_BIT | GL_VIEWPORT_BIT |
-                 GL_SCISSOR_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_POLYGON_BIT | GL_LIGHTING_BIT);
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_TRANSFORM_BIT |
+                 GL_VIEWPORT_BIT | GL_SCISSOR_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_POLYGON_BIT |
+                 GL_LIGHTING_BIT);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     // Whatever the parts left switched on, the panel wants plain blended, textured triangles.
     glEnable(GL_BLEND);
@@ -84,13 +85,16 @@ void TImGuiRenderer::Render(const ImDrawData& data) {
         const ImDrawVert* vertices = list->VtxBuffer.Data;
         const ImDrawIdx* indices = list->IdxBuffer.Data;
         const GLsizei stride = sizeof(ImDrawVert);
-        glVertexPointer(2, GL_FLOAT, stride, reinterpret_cast<const char*>(vertices) + offsetof(ImDrawVert, pos));
-        glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<const char*>(vertices) + offsetof(ImDrawVert, uv));
+        glVertexPointer(2, GL_FLOAT, stride,
+                        reinterpret_cast<const char*>(vertices) + offsetof(ImDrawVert, pos));
+        glTexCoordPointer(2, GL_FLOAT, stride,
+                          reinterpret_cast<const char*>(vertices) + offsetof(ImDrawVert, uv));
         glColorPointer(4, GL_UNSIGNED_BYTE, stride,
                        reinterpret_cast<const char*>(vertices) + offsetof(ImDrawVert, col));
         for (const ImDrawCmd& command : list->CmdBuffer) {
             if (command.UserCallback) {
-                if (command.UserCallback != ImDrawCallback_ResetRenderState) command.UserCallback(list, &command);
+                if (command.UserCallback != ImDrawCallback_ResetRenderState)
+                    command.UserCallback(list, &command);
                 continue;
             }
             const float left = (command.ClipRect.x - origin.x) * scale.x;

@@ -110,13 +110,26 @@ TTimelinePanel::TTimelinePanel(TPlatformWindow& window, TEditPanelHost& host, co
     io.BackendRendererName = "vellum_gl11";
     // ImGui's keys are our virtual-key codes.
     const std::pair<ImGuiKey, int> keys[] = {
-        {ImGuiKey_Tab, kVkTab},         {ImGuiKey_LeftArrow, kVkLeft}, {ImGuiKey_RightArrow, kVkRight},
-        {ImGuiKey_UpArrow, kVkUp},      {ImGuiKey_DownArrow, kVkDown}, {ImGuiKey_PageUp, kVkPrior},
-        {ImGuiKey_PageDown, kVkNext},   {ImGuiKey_Home, kVkHome},      {ImGuiKey_End, kVkEnd},
-        {ImGuiKey_Delete, kVkDelete},   {ImGuiKey_Backspace, kVkBack}, {ImGuiKey_Space, kVkSpace},
-        {ImGuiKey_Enter, kVkReturn},    {ImGuiKey_Escape, kVkEscape},  {ImGuiKey_A, 'A'},
-        {ImGuiKey_C, 'C'},              {ImGuiKey_V, 'V'},             {ImGuiKey_X, 'X'},
-        {ImGuiKey_Y, 'Y'},              {ImGuiKey_Z, 'Z'},
+        {ImGuiKey_Tab, kVkTab},
+        {ImGuiKey_LeftArrow, kVkLeft},
+        {ImGuiKey_RightArrow, kVkRight},
+        {ImGuiKey_UpArrow, kVkUp},
+        {ImGuiKey_DownArrow, kVkDown},
+        {ImGuiKey_PageUp, kVkPrior},
+        {ImGuiKey_PageDown, kVkNext},
+        {ImGuiKey_Home, kVkHome},
+        {ImGuiKey_End, kVkEnd},
+        {ImGuiKey_Delete, kVkDelete},
+        {ImGuiKey_Backspace, kVkBack},
+        {ImGuiKey_Space, kVkSpace},
+        {ImGuiKey_Enter, kVkReturn},
+        {ImGuiKey_Escape, kVkEscape},
+        {ImGuiKey_A, 'A'},
+        {ImGuiKey_C, 'C'},
+        {ImGuiKey_V, 'V'},
+        {ImGuiKey_X, 'X'},
+        {ImGuiKey_Y, 'Y'},
+        {ImGuiKey_Z, 'Z'},
     };
     for (const auto& [imgui, ours] : keys)
         io.KeyMap[imgui] = ours;
@@ -161,7 +174,6 @@ void TTimelinePanel::StartWorker() {
     });
 }
 
-
 TTimelinePanel::~TTimelinePanel() {
     StopWorker = true;
     if (Worker.joinable()) Worker.join();
@@ -183,7 +195,8 @@ void TTimelinePanel::TakeWorkerResults() {
     if (!GridFromFile && FoundGrid.IsSet()) {
         Grid = FoundGrid;
         BpmField = Grid.Bpm;
-        Log("edit", "beat grid from the music: %.2f BPM, a beat at %.2f s", Grid.Bpm, Grid.FirstBeat() / 100.0);
+        Log("edit", "beat grid from the music: %.2f BPM, a beat at %.2f s", Grid.Bpm,
+            Grid.FirstBeat() / 100.0);
     }
 }
 
@@ -214,7 +227,8 @@ void TTimelinePanel::FeedInput() {
     while (!Pending.empty()) {
         TInput& input = Pending.front();
         // A second change of a button or a key waits for the next frame, so ImGui sees both.
-        if (input.Kind == TInput::TKind::Button && input.A >= 0 && input.A < 5 && buttonChanged[input.A]) break;
+        if (input.Kind == TInput::TKind::Button && input.A >= 0 && input.A < 5 && buttonChanged[input.A])
+            break;
         if ((input.Kind == TInput::TKind::KeyDown || input.Kind == TInput::TKind::KeyUp) && keyChanged) break;
         io.KeyShift = (input.Modifiers & kModShift) != 0;
         io.KeyCtrl = (input.Modifiers & kModCtrl) != 0;
@@ -284,7 +298,8 @@ void TTimelinePanel::Draw() {
     Window.GetClientSize(width, height);
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
     const int64_t now = ReadPerformanceCounter();
-    io.DeltaTime = std::max(1e-4f, static_cast<float>(now - LastFrame) / static_cast<float>(ReadPerformanceFrequency()));
+    io.DeltaTime =
+        std::max(1e-4f, static_cast<float>(now - LastFrame) / static_cast<float>(ReadPerformanceFrequency()));
     LastFrame = now;
     FeedInput();
 
@@ -327,7 +342,8 @@ void TTimelinePanel::DrawControls() {
         ImGui::TextUnformatted(text);
         ImGui::SameLine();
         ImGui::SetNextItemWidth(140.0f);
-        if (ImGui::InputText("##values", ValuesText, sizeof ValuesText, ImGuiInputTextFlags_EnterReturnsTrue)) {
+        if (ImGui::InputText("##values", ValuesText, sizeof ValuesText,
+                             ImGuiInputTextFlags_EnterReturnsTrue)) {
             std::vector<float> values;
             if (ParseValues(ValuesText, values)) {
                 Take(Editor.SetDotValues(dot, values), "values set");
@@ -433,7 +449,8 @@ void TTimelinePanel::DrawTimeline() {
     ImGui::InvisibleButton("canvas", size,
                            ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonMiddle);
     const bool hovered = ImGui::IsItemHovered();
-    const int modifiers = (io.KeyShift ? kModShift : 0) | (io.KeyCtrl ? kModCtrl : 0) | (io.KeyAlt ? kModAlt : 0);
+    const int modifiers =
+        (io.KeyShift ? kModShift : 0) | (io.KeyCtrl ? kModCtrl : 0) | (io.KeyAlt ? kModAlt : 0);
     const ImVec2 mouse = io.MousePos;
 
     // Gestures first, so the frame draws what they did.
@@ -441,7 +458,8 @@ void TTimelinePanel::DrawTimeline() {
         if (mouse.x < PlotLeft) {
             const float rows = float(PartRows() + ChannelRows()) * kRowHeight + kMusicHeight;
             const float room = size.y - kRulerHeight;
-            RowScroll = std::clamp(RowScroll - io.MouseWheel * 3.0f * kRowHeight, 0.0f, std::max(0.0f, rows - room));
+            RowScroll =
+                std::clamp(RowScroll - io.MouseWheel * 3.0f * kRowHeight, 0.0f, std::max(0.0f, rows - room));
         } else if (io.KeyShift) {
             ViewStart -= io.MouseWheel * ViewSpan * 0.1;
         } else {
@@ -451,23 +469,27 @@ void TTimelinePanel::DrawTimeline() {
             ViewStart = pointer - (mouse.x - PlotLeft) / (PlotRight - PlotLeft) * ViewSpan;
         }
     }
-    if (hovered && DoubleClicked && Drag == TDrag::None) AddDotAt(mouse.x, mouse.y);
-    else if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) PressAt(mouse.x, mouse.y, modifiers);
+    if (hovered && DoubleClicked && Drag == TDrag::None)
+        AddDotAt(mouse.x, mouse.y);
+    else if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left))
+        PressAt(mouse.x, mouse.y, modifiers);
     if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Middle)) {
         Drag = TDrag::Pan;
         PressX = mouse.x;
         Anchor = ViewStart;
     }
-    if (Drag != TDrag::None && (ImGui::IsMouseDown(ImGuiMouseButton_Left) || ImGui::IsMouseDown(ImGuiMouseButton_Middle)))
+    if (Drag != TDrag::None &&
+        (ImGui::IsMouseDown(ImGuiMouseButton_Left) || ImGui::IsMouseDown(ImGuiMouseButton_Middle)))
         DragTo(mouse.x, mouse.y, modifiers);
-    if (Drag != TDrag::None && (ImGui::IsMouseReleased(ImGuiMouseButton_Left) ||
-                                ImGui::IsMouseReleased(ImGuiMouseButton_Middle)))
+    if (Drag != TDrag::None &&
+        (ImGui::IsMouseReleased(ImGuiMouseButton_Left) || ImGui::IsMouseReleased(ImGuiMouseButton_Middle)))
         ReleaseAt(mouse.x, mouse.y, modifiers);
 
     const TSyncDemo& demo = Editor.GetModel();
     const std::vector<TSyncFinding>& findings = Editor.GetFindings();
     ImDrawList& draw = *ImGui::GetWindowDrawList();
-    draw.AddRectFilled(ImVec2(0.0f, CanvasTop - kPadding), ImVec2(io.DisplaySize.x, io.DisplaySize.y), kBackground);
+    draw.AddRectFilled(ImVec2(0.0f, CanvasTop - kPadding), ImVec2(io.DisplaySize.x, io.DisplaySize.y),
+                       kBackground);
     const float rowsTop = CanvasTop + kRulerHeight;
 
     // The ruler's seconds and the beat grid behind every row.
@@ -480,7 +502,8 @@ void TTimelinePanel::DrawTimeline() {
             const double first = Grid.FirstBeat() + std::floor((ViewStart - Grid.FirstBeat()) / beat) * beat;
             for (double t = first; t <= ViewStart + ViewSpan; t += beat) {
                 const long index = std::lround((t - Grid.FirstBeat()) / beat);
-                draw.AddLine(ImVec2(XOf(t), rowsTop), ImVec2(XOf(t), CanvasBottom), index % 4 == 0 ? kBar : kBeat);
+                draw.AddLine(ImVec2(XOf(t), rowsTop), ImVec2(XOf(t), CanvasBottom),
+                             index % 4 == 0 ? kBar : kBeat);
             }
         }
     }
@@ -503,7 +526,8 @@ void TTimelinePanel::DrawTimeline() {
         if (p % 2) draw.AddRectFilled(ImVec2(origin.x, top), ImVec2(PlotRight, top + kRowHeight), kStripe);
         const int severity = TimelineLook::PartSeverity(findings, p);
         const ImU32 label = severity >= 0 ? Colour(TimelineLook::SeverityColour(severity)) : kText;
-        draw.AddText(ImVec2(origin.x + 2, top + 1), label, part.Name.empty() ? "(no name)" : part.Name.c_str());
+        draw.AddText(ImVec2(origin.x + 2, top + 1), label,
+                     part.Name.empty() ? "(no name)" : part.Name.c_str());
         double start = part.Start, stop = part.Stop;
         if (Drag == TDrag::WindowStart && DragPart == p) start = Anchor + DragDelta;
         if (Drag == TDrag::WindowStop && DragPart == p) stop = Anchor + DragDelta;
@@ -519,13 +543,15 @@ void TTimelinePanel::DrawTimeline() {
                                  Colour(TimelineLook::Darker(colour)));
             }
         }
-        if (severity >= 0) draw.AddRect(ImVec2(left - 1, top + 1), ImVec2(right + 1, top + kRowHeight - 1), label, 0, 0, 2);
+        if (severity >= 0)
+            draw.AddRect(ImVec2(left - 1, top + 1), ImVec2(right + 1, top + kRowHeight - 1), label, 0, 0, 2);
     }
     // Channels: their dots with values, the selection, the lint's marks.
     for (int c = 0; c < ChannelRows(); ++c) {
         const float top = RowTop(PartRows() + c);
         if (top > CanvasBottom || top + kRowHeight < rowsTop) continue;
-        if ((PartRows() + c) % 2) draw.AddRectFilled(ImVec2(origin.x, top), ImVec2(PlotRight, top + kRowHeight), kStripe);
+        if ((PartRows() + c) % 2)
+            draw.AddRectFilled(ImVec2(origin.x, top), ImVec2(PlotRight, top + kRowHeight), kStripe);
         const int severity = TimelineLook::ChannelSeverity(findings, c);
         const ImU32 label = severity >= 0 ? Colour(TimelineLook::SeverityColour(severity)) : kText;
         char name[32];
@@ -558,7 +584,8 @@ void TTimelinePanel::DrawTimeline() {
     }
     // The music's loudness, scaled so its loudest moment fills the row.
     const float musicTop = RowTop(PartRows() + ChannelRows());
-    draw.AddText(ImVec2(origin.x + 2, musicTop + kMusicHeight / 2 - 7), kText, Loudness.empty() ? "music ..." : "music");
+    draw.AddText(ImVec2(origin.x + 2, musicTop + kMusicHeight / 2 - 7), kText,
+                 Loudness.empty() ? "music ..." : "music");
     if (!Loudness.empty()) {
         const float peak = std::max(*std::max_element(Loudness.begin(), Loudness.end()), 1e-6f);
         const float middle = musicTop + kMusicHeight / 2, reach = kMusicHeight / 2 - 2;
@@ -566,11 +593,13 @@ void TTimelinePanel::DrawTimeline() {
         for (float x = std::floor(PlotLeft); x < PlotRight; x += 1.0f) {
             const double from = TimeAt(x);
             const long first = std::max(0L, static_cast<long>(std::floor(from)));
-            const long last = std::min(static_cast<long>(Loudness.size()), static_cast<long>(std::ceil(from + perPixel)));
+            const long last =
+                std::min(static_cast<long>(Loudness.size()), static_cast<long>(std::ceil(from + perPixel)));
             if (first >= last) continue;
             const float level = *std::max_element(Loudness.begin() + first, Loudness.begin() + last);
             const float half = std::round(level / peak * reach);
-            draw.AddLine(ImVec2(x, middle - half), ImVec2(x, middle + half + 1), Colour(TimelineLook::kMusic));
+            draw.AddLine(ImVec2(x, middle - half), ImVec2(x, middle + half + 1),
+                         Colour(TimelineLook::kMusic));
         }
     }
     draw.PopClipRect();
@@ -805,11 +834,13 @@ void TTimelinePanel::SelectionChanged() {
     if (Selection.size() != 1) return;
     const TDotRef dot = *Selection.begin();
     const TSyncDemo& demo = Editor.GetModel();
-    if (size_t(dot.Channel) >= demo.Channels.size() || size_t(dot.Dot) >= demo.Channels[size_t(dot.Channel)].Dots.size()) {
+    if (size_t(dot.Channel) >= demo.Channels.size() ||
+        size_t(dot.Dot) >= demo.Channels[size_t(dot.Channel)].Dots.size()) {
         Selection.clear();
         return;
     }
-    const std::string text = FormatValues(demo.Channels[size_t(dot.Channel)].Dots[size_t(dot.Dot)].GetValues());
+    const std::string text =
+        FormatValues(demo.Channels[size_t(dot.Channel)].Dots[size_t(dot.Dot)].GetValues());
     std::snprintf(ValuesText, sizeof ValuesText, "%s", text.c_str());
 }
 

@@ -116,7 +116,7 @@ private:
     int DragPart = -1;
     double LastSeek = -1.0;
 
-    std::string Status;  // what the last action came to
+    std::string Status; // what the last action came to
     bool StatusIsError = false;
     std::string SaveRefusal; // a refused save: offers a reload or a write elsewhere
     char ValuesText[256] = {};

@@ -94,8 +94,9 @@ TEditSession::TEditSession(const TSetup& setup, std::unique_ptr<TMp3SyncTokenize
         Log("sync", "%s", error.c_str());
     LogMoreErrors(Errors.size(), ErrorCount);
     Setup.Form.GetWindow().OnKeyDown = [this](int key) { OnKey(key); };
-    Log("edit", "Space pause, Left/Right seek, Shift+Left/Right 1 s, Page Up/Down part starts, Home start, "
-                "L loop, F5 reload, Tab overlay, %sF12 screenshot, Escape quit",
+    Log("edit",
+        "Space pause, Left/Right seek, Shift+Left/Right 1 s, Page Up/Down part starts, Home start, "
+        "L loop, F5 reload, Tab overlay, %sF12 screenshot, Escape quit",
         Panel ? "F2 timeline panel, " : "");
     LastFrame = ReadPerformanceCounter();
 }
@@ -117,7 +118,8 @@ void TEditSession::OnKey(int key) {
         if (Panel) {
             Panel->SetShown(!Panel->IsShown());
             // What the panel costs: the smoothed frame time of the frames before the switch.
-            Log("edit", "timeline panel %s; frame time before: %.1f ms", Panel->IsShown() ? "up" : "down", FrameMs);
+            Log("edit", "timeline panel %s; frame time before: %.1f ms", Panel->IsShown() ? "up" : "down",
+                FrameMs);
         }
         break;
     case kVkSpace:

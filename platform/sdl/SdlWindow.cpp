@@ -236,7 +236,8 @@ void Application::ProcessMessages() {
         case SDL_MOUSEWHEEL: {
             float notches = static_cast<float>(event.wheel.y);
             if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-            if (notches != 0.0f) DeliverWheel(FindPlatformWindow(event.wheel.windowID), notches, HeldModifiers());
+            if (notches != 0.0f)
+                DeliverWheel(FindPlatformWindow(event.wheel.windowID), notches, HeldModifiers());
             break;
         }
         case SDL_TEXTINPUT:

@@ -42,7 +42,8 @@ TPlatformWindow* WindowOf(HWND hwnd) {
 
 int HeldModifiers() {
     auto held = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
-    return (held(VK_SHIFT) ? kModShift : 0) | (held(VK_CONTROL) ? kModCtrl : 0) | (held(VK_MENU) ? kModAlt : 0);
+    return (held(VK_SHIFT) ? kModShift : 0) | (held(VK_CONTROL) ? kModCtrl : 0) |
+           (held(VK_MENU) ? kModAlt : 0);
 }
 
 // The pointer's client coordinates in a mouse message (signed: a captured pointer may be left of or above

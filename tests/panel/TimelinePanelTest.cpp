@@ -26,8 +26,9 @@ public:
     std::vector<std::string> Taken;
 };
 
-const char* const kScript = "*CHANNELS {\n*CHANNEL {\n*DOT { *FRAME 48 *QUANTITY 1 *VALUE 1 300 }\n}\n}\n"
-                            "*PARTS {\n*PART { *NAME Back1 *START 0 *STOP 6000 *CHANNELS { *QUANTITY 1 *CHANNEL 1 1 } }\n}\n";
+const char* const kScript =
+    "*CHANNELS {\n*CHANNEL {\n*DOT { *FRAME 48 *QUANTITY 1 *VALUE 1 300 }\n}\n}\n"
+    "*PARTS {\n*PART { *NAME Back1 *START 0 *STOP 6000 *CHANNELS { *QUANTITY 1 *CHANNEL 1 1 } }\n}\n";
 
 std::string ScratchFile(const char* name, const std::string& bytes) {
     const std::string path = std::string(::testing::TempDir()) + "/" + name;
@@ -87,7 +88,9 @@ TEST(TimelinePanel, DrawsItsBandKeepsTheGLStateAndSeeksAndMovesDotsFromThePointe
     // The plot spans the window right of the labels; the first view shows 0 to 20 s.
     const float left = TTimelinePanel::kPadding + TTimelinePanel::kLabelWidth;
     const float right = 800.0f - TTimelinePanel::kPadding;
-    auto xOf = [&](double time) { return int(left + time / TTimelinePanel::kFirstSpan * (right - left) + 0.5f); };
+    auto xOf = [&](double time) {
+        return int(left + time / TTimelinePanel::kFirstSpan * (right - left) + 0.5f);
+    };
     const int ruler = top + int(TTimelinePanel::kPadding) + 5;
     const int channel = top + int(TTimelinePanel::kPadding + TTimelinePanel::kRulerHeight +
                                   1.5f * TTimelinePanel::kRowHeight);
