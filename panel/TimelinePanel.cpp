@@ -448,7 +448,8 @@ void TTimelinePanel::DrawTimeline() {
     CanvasBottom = origin.y + size.y;
     ImGui::InvisibleButton("canvas", size,
                            ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonMiddle);
-    const bool hovered = ImGui::IsItemHovered();
+    // A click on the timeline counts while a field still has the keyboard (the click takes it away).
+    const bool hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
     const int modifiers =
         (io.KeyShift ? kModShift : 0) | (io.KeyCtrl ? kModCtrl : 0) | (io.KeyAlt ? kModAlt : 0);
     const ImVec2 mouse = io.MousePos;
