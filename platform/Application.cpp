@@ -12,7 +12,7 @@ namespace {
 struct TApplicationState {
     std::atomic<bool> TerminateRequested{false};
     std::atomic<int> TerminationSignal{0}; // the first signal that requested termination, 0 before one
-    bool KeyShift = false;                 // Shift held with the key press being handled
+    int Modifiers = 0;                     // held with the event being handled
 };
 TApplicationState App;
 
@@ -29,12 +29,43 @@ void RequestTermination(int signal) {
     App.TerminateRequested = true;
 }
 
-void DeliverKeyDown(TPlatformWindow* window, int virtualKey, bool shift) {
+namespace {
+
+// Calls the window's handler (when it has one) with the modifiers in force.
+template <typename Handler, typename... Arguments>
+void Deliver(TPlatformWindow* window, Handler TPlatformWindow::*handler, int modifiers,
+             Arguments... arguments) {
     if (!window && !PlatformWindows().empty()) window = PlatformWindows().front();
-    if (!window) return;
-    App.KeyShift = shift;
-    if (window->OnKeyDown) window->OnKeyDown(virtualKey);
-    App.KeyShift = false;
+    if (!window || !(window->*handler)) return;
+    App.Modifiers = modifiers;
+    (window->*handler)(arguments...);
+    App.Modifiers = 0;
+}
+
+} // namespace
+
+void DeliverKeyDown(TPlatformWindow* window, int virtualKey, int modifiers) {
+    Deliver(window, &TPlatformWindow::OnKeyDown, modifiers, virtualKey);
+}
+
+void DeliverKeyUp(TPlatformWindow* window, int virtualKey, int modifiers) {
+    Deliver(window, &TPlatformWindow::OnKeyUp, modifiers, virtualKey);
+}
+
+void DeliverPointerMove(TPlatformWindow* window, int x, int y, int modifiers) {
+    Deliver(window, &TPlatformWindow::OnPointerMove, modifiers, x, y);
+}
+
+void DeliverPointerButton(TPlatformWindow* window, int button, int clicks, int x, int y, int modifiers) {
+    Deliver(window, &TPlatformWindow::OnPointerButton, modifiers, button, clicks, x, y);
+}
+
+void DeliverWheel(TPlatformWindow* window, float notches, int modifiers) {
+    Deliver(window, &TPlatformWindow::OnWheel, modifiers, notches);
+}
+
+void DeliverText(TPlatformWindow* window, const char* utf8, int modifiers) {
+    Deliver(window, &TPlatformWindow::OnText, modifiers, utf8);
 }
 
 void Application::Terminate() {
@@ -50,7 +81,11 @@ int Application::TerminationSignal() {
 }
 
 bool Application::KeyWithShift() {
-    return App.KeyShift;
+    return (App.Modifiers & kModShift) != 0;
+}
+
+int Application::Modifiers() {
+    return App.Modifiers;
 }
 
 void PlatformSleep(unsigned milliseconds) {

@@ -172,9 +172,14 @@ void MixAudio(int16_t* out, int frames);
 // A termination request: Escape's way (signal 0) or a signal's (SIGINT, a console's Ctrl-C, ...). Safe to
 // call from a signal handler; the first signal is the one TerminationSignal reports.
 void RequestTermination(int signal);
-// Hands a key press to the window's OnKeyDown, with Shift's state for KeyWithShift. The key's window: the
-// one the window system names, or (nullptr: it named none of ours) the oldest window.
-void DeliverKeyDown(TPlatformWindow* window, int virtualKey, bool shift);
+// Hand an event to the window's handler, with the modifiers held (TModifier) for Modifiers and KeyWithShift.
+// The event's window: the one the window system names, or (nullptr: it named none of ours) the oldest window.
+void DeliverKeyDown(TPlatformWindow* window, int virtualKey, int modifiers);
+void DeliverKeyUp(TPlatformWindow* window, int virtualKey, int modifiers);
+void DeliverPointerMove(TPlatformWindow* window, int x, int y, int modifiers);
+void DeliverPointerButton(TPlatformWindow* window, int button, int clicks, int x, int y, int modifiers);
+void DeliverWheel(TPlatformWindow* window, float notches, int modifiers);
+void DeliverText(TPlatformWindow* window, const char* utf8, int modifiers);
 
 // Called by MakeGLCurrent for the context it made current (named as CurrentGLContextId names it): loads the
 // binding if nothing has, starts a GL source on a context's first make-current, and resolves the entries

@@ -10,12 +10,15 @@ enum TVirtualKey : int {
     kVkSpace = 32,
     kVkPrior = 33, // Page Up
     kVkNext = 34,  // Page Down
+    kVkEnd = 35,
     kVkHome = 36,
     kVkLeft = 37,
     kVkUp = 38,
     kVkRight = 39,
     kVkDown = 40,
+    kVkDelete = 46,
     kVkF1 = 112, // F1 to F12 follow each other
+    kVkF2 = 113,
     kVkF5 = 116,
     kVkF12 = 123,
 };

@@ -5,6 +5,11 @@
 #include <memory>
 #include <string>
 
+// Modifier keys held, as a mask (Application::Modifiers).
+enum TModifier : int { kModShift = 1, kModCtrl = 2, kModAlt = 4 };
+// The pointer's buttons.
+enum TPointerButton : int { kButtonLeft = 0, kButtonRight = 1, kButtonMiddle = 2 };
+
 // A borderless window that can carry an OpenGL surface. It is created hidden.
 class TPlatformWindow {
 public:
@@ -26,6 +31,17 @@ public:
 
     // Called from ProcessMessages for every key press, with the virtual-key code (platform/VirtualKeys.h).
     std::function<void(int key)> OnKeyDown;
+    // The rest of the input, for the edit mode's panel; each also from ProcessMessages. A key let go.
+    std::function<void(int key)> OnKeyUp;
+    // The pointer moved to x, y: client pixels from the window's top left.
+    std::function<void(int x, int y)> OnPointerMove;
+    // A button pressed (clicks 1, or 2 for the second press of a double click) or let go (clicks 0). While a
+    // button is held the window keeps getting the pointer's events, outside it too.
+    std::function<void(int button, int clicks, int x, int y)> OnPointerButton;
+    // The wheel turned: notches, positive away from the user.
+    std::function<void(float notches)> OnWheel;
+    // Characters typed, UTF-8 (what the keyboard layout made of the keys; none for Ctrl combinations).
+    std::function<void(const char* text)> OnText;
 
     // The window's record: the shared part (platform/Backend.h) and the backend's native handles.
     struct Impl;
@@ -65,6 +81,8 @@ bool ClaimSoleRun(const char* name);
 void ShowCursor(bool visible);
 // Whether Shift was held with the key press being handled (inside an OnKeyDown handler).
 bool KeyWithShift();
+// The modifier keys (TModifier) held with the input event being handled (inside any of a window's handlers).
+int Modifiers();
 } // namespace Application
 
 // Gives up the processor for at least the given milliseconds (0: the rest of the time slice).

@@ -84,7 +84,9 @@ TEditSession::TEditSession(const TSetup& setup, std::unique_ptr<TMp3SyncTokenize
     LastSignals.assign(Script->GetDemo().Parts.size(), {});
     // The script the show started with plays whatever the lint says; its errors are shown.
     try {
-        Errors = LintErrors(ReadWhole(kSyncFileName), ErrorCount);
+        const std::string text = ReadWhole(kSyncFileName);
+        Errors = LintErrors(text, ErrorCount);
+        Panel = MakeEditPanel(Setup.Form.GetWindow(), *this, kSyncFileName, text, kMusicFileName);
     } catch (const EDemoError&) {
         // Read at start-up a moment ago; if it is gone now, the watch brings the next one.
     }
@@ -92,12 +94,15 @@ TEditSession::TEditSession(const TSetup& setup, std::unique_ptr<TMp3SyncTokenize
         Log("sync", "%s", error.c_str());
     LogMoreErrors(Errors.size(), ErrorCount);
     Setup.Form.GetWindow().OnKeyDown = [this](int key) { OnKey(key); };
-    Log("edit", "Space pause, Left/Right seek, Shift+Left/Right 1 s, Page Up/Down part starts, Home start, "
-                "L loop, F5 reload, Tab overlay, F12 screenshot, Escape quit");
+    Log("edit",
+        "Space pause, Left/Right seek, Shift+Left/Right 1 s, Page Up/Down part starts, Home start, "
+        "L loop, F5 reload, Tab overlay, %sF12 screenshot, Escape quit",
+        Panel ? "F2 timeline panel, " : "");
     LastFrame = ReadPerformanceCounter();
 }
 
 TEditSession::~TEditSession() {
+    Panel.reset(); // before the window's handlers go back to the form
     TForm1& form = Setup.Form;
     form.GetWindow().OnKeyDown = [&form](int key) { form.FormKeyDown(key); };
 }
@@ -107,7 +112,16 @@ TEditSession::~TEditSession() {
 
 void TEditSession::OnKey(int key) {
     const bool shift = Application::KeyWithShift();
+    if (Panel && Panel->KeyDown(key, Application::Modifiers())) return;
     switch (key) {
+    case kVkF2:
+        if (Panel) {
+            Panel->SetShown(!Panel->IsShown());
+            // What the panel costs: the smoothed frame time of the frames before the switch.
+            Log("edit", "timeline panel %s; frame time before: %.1f ms", Panel->IsShown() ? "up" : "down",
+                FrameMs);
+        }
+        break;
     case kVkSpace:
         TogglePause();
         break;
@@ -224,6 +238,11 @@ void TEditSession::Serve() {
     }
     const TRequest request = Request;
     Request = TRequest::None;
+    if (PanelTextWaiting) {
+        PanelTextWaiting = false;
+        TakeScript(std::move(PanelText), true);
+        PanelText = std::string();
+    }
     if (request == TRequest::Reload) Reload();
     if (request == TRequest::Jump) JumpTo(RequestTime, RequestTime < Forward->GetPrevious());
     if (Looping && !Paused && Setup.Clock.GetTime() >= LoopStop) JumpTo(LoopStart, true);
@@ -279,6 +298,10 @@ void TEditSession::Reload() {
         Log("sync", "%s; the previous script plays on", error.what());
         return;
     }
+    TakeScript(std::move(text), false);
+}
+
+void TEditSession::TakeScript(std::string text, bool fromPanel) {
     size_t count = 0;
     std::vector<std::string> errors = LintErrors(text, count);
     std::unique_ptr<TMp3SyncTokenizer> loaded;
@@ -300,6 +323,7 @@ void TEditSession::Reload() {
         ErrorCount = count;
         return;
     }
+    if (Panel && !fromPanel) Panel->ScriptReadFromDisk(text);
     text = std::string(); // the script's bytes are not needed beside its model
     Script = std::move(loaded);
     Errors.clear();
@@ -308,7 +332,8 @@ void TEditSession::Reload() {
     size_t dots = 0;
     for (const TSyncChannel& channel : Script->GetDemo().Channels)
         dots += channel.Dots.size();
-    Log("sync", "reloaded %s (%zu parts, %zu dots)", kSyncFileName, Script->GetDemo().Parts.size(), dots);
+    Log("sync", "%s %s (%zu parts, %zu dots)", fromPanel ? "took the timeline's" : "reloaded", kSyncFileName,
+        Script->GetDemo().Parts.size(), dots);
 
     const int64_t start = ReadPerformanceCounter();
     ResetParts();
@@ -328,6 +353,20 @@ void TEditSession::Reload() {
     }
     Log("edit", "parts brought to %.2f s in %.2f s", Setup.Clock.GetTime() / 100.0,
         Seconds(ReadPerformanceCounter() - start));
+}
+
+double TEditSession::PanelTime() {
+    return Request == TRequest::Jump ? RequestTime : Setup.Clock.GetTime();
+}
+
+void TEditSession::PanelSeek(double time) {
+    RequestJump(time);
+}
+
+void TEditSession::PanelTakeScript(const std::string& text) {
+    // Taken at the next pass's start, before its frame is drawn.
+    PanelText = text;
+    PanelTextWaiting = true;
 }
 
 void TEditSession::ResetParts() {
@@ -379,7 +418,8 @@ void TEditSession::RunPass() {
     const int64_t now = ReadPerformanceCounter();
     if (now >= NextWatch) {
         NextWatch = now + ReadPerformanceFrequency() / kWatchesPerSecond;
-        if (Watch->Changed()) Request = TRequest::Reload;
+        // Our own save (the panel's Ctrl+S) is the script the show already plays.
+        if (Watch->Changed() && !(Panel && Panel->IsOwnSave())) Request = TRequest::Reload;
     }
     Serve();
 
@@ -412,6 +452,7 @@ void TEditSession::RunPass() {
     }
     FillOverlay(FrameMs);
     Overlay->Draw();
+    if (Panel) Panel->Draw();
     Setup.Output.Present();
 
     const int64_t presented = ReadPerformanceCounter();
@@ -446,8 +487,9 @@ void TEditSession::FillOverlay(double frameMs) {
         char now[32], from[32], to[32];
         FormatTime(now, sizeof now, Setup.Clock.GetTime());
         const long frameTenths = std::lround(frameMs * 10.0);
-        std::snprintf(text, sizeof text, "TIME %s S   FRAME %ld,%ld MS%s", now, frameTenths / 10,
-                      frameTenths % 10, Paused ? "   PAUSED" : "");
+        std::snprintf(text, sizeof text, "TIME %s S   FRAME %ld,%ld MS%s%s", now, frameTenths / 10,
+                      frameTenths % 10, Paused ? "   PAUSED" : "",
+                      Panel && !Panel->IsShown() ? "   F2 TIMELINE" : "");
         add(text);
         if (Looping) {
             FormatTime(from, sizeof from, LoopStart);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "contract/PartRegistry.h"
+#include "panel/EditPanel.h"
 #include "runtime/DemoDriver.h"
 #include "runtime/FramePass.h"
 
@@ -25,7 +26,7 @@ class TFileWatch;
 class TEditOverlay;
 class TFrozenFrame;
 
-class TEditSession : private TFramePassObserver {
+class TEditSession : private TFramePassObserver, private TEditPanelHost {
 public:
     // What the driver made at start-up and keeps; all of it outlives the session.
     struct TSetup {
@@ -63,11 +64,18 @@ private:
     // The clock at `time` after the parts were brought there; the next frame's delta is theirs.
     void SettleClock(double time);
     void JumpTo(double time, bool reset);
+    // The script from its file, or (fromPanel) the panel's text: taken when the lint finds no errors.
     void Reload();
+    void TakeScript(std::string text, bool fromPanel);
     void ResetParts();
     void RunParts(double time, float frameDelta);
     void UpdateVolume();
     void FillOverlay(double frameMs);
+
+    // TEditPanelHost
+    double PanelTime() override;
+    void PanelSeek(double time) override;
+    void PanelTakeScript(const std::string& text) override;
 
     // TFramePassObserver
     void SignalDelivered(int part, float value, double dotTime) override;
@@ -81,6 +89,9 @@ private:
     std::unique_ptr<TFileWatch> Watch;
     std::unique_ptr<TEditOverlay> Overlay;
     std::unique_ptr<TFrozenFrame> Frozen;
+    std::unique_ptr<TEditPanel> Panel; // none in a build without it
+    std::string PanelText;             // the panel's script, waiting for the next pass to take it
+    bool PanelTextWaiting = false;
 
     bool Paused = false;
     bool OverlayShown = true;

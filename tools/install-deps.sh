@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libmpg123-dev libepoxy-dev libglu1-mesa-dev libgl-dev libegl-dev libx11-dev libxrandr2
-  libgl1-mesa-dri libegl-mesa0 libgles2 libmp3lame-dev libpng-dev libaubio-dev
+  libgl1-mesa-dri libegl-mesa0 libgles2 libmp3lame-dev libpng-dev libaubio-dev libimgui-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   lame ffmpeg sox xvfb xauth xdotool x11-utils x11-xserver-utils python3
 )

@@ -28,6 +28,12 @@ int VirtualKeyOf(SDL_Keycode key) {
         return kVkNext;
     case SDLK_HOME:
         return kVkHome;
+    case SDLK_END:
+        return kVkEnd;
+    case SDLK_DELETE:
+        return kVkDelete;
+    case SDLK_KP_ENTER:
+        return kVkReturn;
     case SDLK_ESCAPE:
         return kVkEscape;
     case SDLK_RETURN:
@@ -46,6 +52,29 @@ int VirtualKeyOf(SDL_Keycode key) {
         return kVkDown;
     default:
         return 0;
+    }
+}
+
+int ModifiersOf(Uint16 mod) {
+    return ((mod & KMOD_SHIFT) ? kModShift : 0) | ((mod & KMOD_CTRL) ? kModCtrl : 0) |
+           ((mod & KMOD_ALT) ? kModAlt : 0);
+}
+
+int HeldModifiers() {
+    return ModifiersOf(static_cast<Uint16>(SDL_GetModState()));
+}
+
+// Our button numbers for SDL's; -1 for buttons beyond the middle one.
+int ButtonOf(Uint8 button) {
+    switch (button) {
+    case SDL_BUTTON_LEFT:
+        return kButtonLeft;
+    case SDL_BUTTON_RIGHT:
+        return kButtonRight;
+    case SDL_BUTTON_MIDDLE:
+        return kButtonMiddle;
+    default:
+        return -1;
     }
 }
 } // namespace
@@ -177,13 +206,43 @@ void Application::ProcessMessages() {
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) RequestTermination(0);
             break;
-        case SDL_KEYDOWN: {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
             const int key = VirtualKeyOf(event.key.keysym.sym);
-            if (key)
-                DeliverKeyDown(FindPlatformWindow(event.key.windowID), key,
-                               (event.key.keysym.mod & KMOD_SHIFT) != 0);
+            if (!key) break;
+            TPlatformWindow* window = FindPlatformWindow(event.key.windowID);
+            const int modifiers = ModifiersOf(event.key.keysym.mod);
+            if (event.type == SDL_KEYDOWN) {
+                DeliverKeyDown(window, key, modifiers);
+            } else {
+                DeliverKeyUp(window, key, modifiers);
+            }
             break;
         }
+        case SDL_MOUSEMOTION:
+            DeliverPointerMove(FindPlatformWindow(event.motion.windowID), event.motion.x, event.motion.y,
+                               HeldModifiers());
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const int button = ButtonOf(event.button.button);
+            if (button < 0) break;
+            // A double click is the second press; SDL counts on (a triple click) and those are single ones.
+            const int clicks = event.type == SDL_MOUSEBUTTONUP ? 0 : event.button.clicks == 2 ? 2 : 1;
+            DeliverPointerButton(FindPlatformWindow(event.button.windowID), button, clicks, event.button.x,
+                                 event.button.y, HeldModifiers());
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            float notches = static_cast<float>(event.wheel.y);
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            if (notches != 0.0f)
+                DeliverWheel(FindPlatformWindow(event.wheel.windowID), notches, HeldModifiers());
+            break;
+        }
+        case SDL_TEXTINPUT:
+            DeliverText(FindPlatformWindow(event.text.windowID), event.text.text, HeldModifiers());
+            break;
         default:
             break;
         }

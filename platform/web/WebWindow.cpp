@@ -89,7 +89,7 @@ void Application::ProcessMessages() {
     std::vector<TWebKey> keys;
     keys.swap(Web.Keys);
     for (const TWebKey& key : keys)
-        DeliverKeyDown(nullptr, key.VirtualKey, key.Shift);
+        DeliverKeyDown(nullptr, key.VirtualKey, key.Shift ? kModShift : 0);
 }
 
 bool Application::ClaimSoleRun(const char*) {

@@ -9,6 +9,7 @@
 static_assert(kVkBack == VK_BACK && kVkTab == VK_TAB && kVkReturn == VK_RETURN && kVkEscape == VK_ESCAPE &&
                   kVkSpace == VK_SPACE && kVkPrior == VK_PRIOR && kVkNext == VK_NEXT && kVkHome == VK_HOME,
               "VirtualKeys.h has the system's key codes");
+static_assert(kVkEnd == VK_END && kVkDelete == VK_DELETE, "VirtualKeys.h has the system's key codes");
 static_assert(kVkLeft == VK_LEFT && kVkUp == VK_UP && kVkRight == VK_RIGHT && kVkDown == VK_DOWN &&
                   kVkF1 == VK_F1 && kVkF5 == VK_F5 && kVkF12 == VK_F12,
               "VirtualKeys.h has the system's key codes");
@@ -39,6 +40,65 @@ TPlatformWindow* WindowOf(HWND hwnd) {
     return nullptr;
 }
 
+int HeldModifiers() {
+    auto held = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
+    return (held(VK_SHIFT) ? kModShift : 0) | (held(VK_CONTROL) ? kModCtrl : 0) |
+           (held(VK_MENU) ? kModAlt : 0);
+}
+
+// The pointer's client coordinates in a mouse message (signed: a captured pointer may be left of or above
+// the window).
+int PointerX(LPARAM lParam) {
+    return static_cast<short>(LOWORD(lParam));
+}
+int PointerY(LPARAM lParam) {
+    return static_cast<short>(HIWORD(lParam));
+}
+
+void PointerButton(HWND hwnd, int button, int clicks, LPARAM lParam) {
+    // Held buttons keep the pointer's messages coming to the window outside it too, as a drag needs.
+    if (clicks > 0) {
+        SetCapture(hwnd);
+    } else if (!(GetKeyState(VK_LBUTTON) & 0x8000) && !(GetKeyState(VK_RBUTTON) & 0x8000) &&
+               !(GetKeyState(VK_MBUTTON) & 0x8000)) {
+        ReleaseCapture();
+    }
+    DeliverPointerButton(WindowOf(hwnd), button, clicks, PointerX(lParam), PointerY(lParam), HeldModifiers());
+}
+
+// A character in UTF-16 (WM_CHAR) as UTF-8; a surrogate pair's first half waits for the second.
+void TypedCharacter(HWND hwnd, WPARAM wParam) {
+    static unsigned highSurrogate = 0;
+    unsigned code = static_cast<unsigned>(wParam);
+    if (code >= 0xD800 && code < 0xDC00) {
+        highSurrogate = code;
+        return;
+    }
+    if (code >= 0xDC00 && code < 0xE000) {
+        if (!highSurrogate) return;
+        code = 0x10000 + ((highSurrogate - 0xD800) << 10) + (code - 0xDC00);
+    }
+    highSurrogate = 0;
+    if (code < 0x20 || code == 0x7F) return; // Backspace, Enter, Ctrl combinations: keys, not text
+    char text[5] = {};
+    if (code < 0x80) {
+        text[0] = static_cast<char>(code);
+    } else if (code < 0x800) {
+        text[0] = static_cast<char>(0xC0 | (code >> 6));
+        text[1] = static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        text[0] = static_cast<char>(0xE0 | (code >> 12));
+        text[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text[2] = static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        text[0] = static_cast<char>(0xF0 | (code >> 18));
+        text[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        text[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text[3] = static_cast<char>(0x80 | (code & 0x3F));
+    }
+    DeliverText(WindowOf(hwnd), text, HeldModifiers());
+}
+
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_KEYDOWN:
@@ -48,9 +108,49 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         // Alt+F4 is the system's: its default makes the close request that ends the show like Escape.
         if (message == WM_SYSKEYDOWN && key == VK_F4) break;
         if (key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU)
-            DeliverKeyDown(WindowOf(hwnd), key, (GetKeyState(VK_SHIFT) & 0x8000) != 0);
+            DeliverKeyDown(WindowOf(hwnd), key, HeldModifiers());
         return 0;
     }
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+        const int key = static_cast<int>(wParam);
+        if (key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU)
+            DeliverKeyUp(WindowOf(hwnd), key, HeldModifiers());
+        if (message == WM_SYSKEYUP) break; // the system's own Alt handling goes on
+        return 0;
+    }
+    case WM_CHAR:
+        TypedCharacter(hwnd, wParam);
+        return 0;
+    case WM_MOUSEMOVE:
+        DeliverPointerMove(WindowOf(hwnd), PointerX(lParam), PointerY(lParam), HeldModifiers());
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        PointerButton(hwnd, kButtonLeft, message == WM_LBUTTONDBLCLK ? 2 : 1, lParam);
+        return 0;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+        PointerButton(hwnd, kButtonRight, message == WM_RBUTTONDBLCLK ? 2 : 1, lParam);
+        return 0;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+        PointerButton(hwnd, kButtonMiddle, message == WM_MBUTTONDBLCLK ? 2 : 1, lParam);
+        return 0;
+    case WM_LBUTTONUP:
+        PointerButton(hwnd, kButtonLeft, 0, lParam);
+        return 0;
+    case WM_RBUTTONUP:
+        PointerButton(hwnd, kButtonRight, 0, lParam);
+        return 0;
+    case WM_MBUTTONUP:
+        PointerButton(hwnd, kButtonMiddle, 0, lParam);
+        return 0;
+    case WM_MOUSEWHEEL:
+        DeliverWheel(WindowOf(hwnd),
+                     static_cast<float>(GET_WHEEL_DELTA_WPARAM(wParam)) / static_cast<float>(WHEEL_DELTA),
+                     HeldModifiers());
+        return 0;
     case WM_CLOSE:
         RequestTermination(0);
         return 0;
@@ -169,7 +269,7 @@ void Backend::GetNativeClientSize(TPlatformWindow::Impl& record, int& width, int
 bool Backend::InitializeVideo(std::string& error) {
     Win32.Instance = GetModuleHandleA(nullptr);
     WNDCLASSA windowClass{};
-    windowClass.style = CS_OWNDC;
+    windowClass.style = CS_OWNDC | CS_DBLCLKS; // double clicks for the edit mode's panel
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = Win32.Instance;
     windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);

@@ -339,6 +339,72 @@ edit-pause)
   wait_exit 3
   [ "$code" -eq 0 ] || { cat err.txt >&2; fail "exit code $code"; }
   ;;
+edit-panel)
+  # The timeline panel (F2): a dot dragged by one beat and saved changes that one number; undo and save give
+  # the bytes back; a drag the lint rejects changes nothing. The grid file holds the beat: 125 BPM from 0.
+  cat > sync.nsk <<'NSK'
+*CHANNELS {
+*CHANNEL {
+*DOT { *FRAME 48 *QUANTITY 1 *VALUE 1 300 }
+*DOT { *FRAME 144 *QUANTITY 1 *VALUE 1 100 }
+}
+}
+*PARTS {
+*PART { *NAME Back1 *START 0 *STOP 6000 *CHANNELS { *QUANTITY 1 *CHANNEL 1 1 } }
+}
+NSK
+  printf 'bpm 125\nphase 0\n' > sync.nsk.grid
+  cp sync.nsk original.nsk
+  start --edit
+  sleep 1
+  xdotool key space F2
+  sleep 0.5
+  # The panel's layout (panel/TimelinePanel.h): 260 px high at the bottom, 4 px padding, 100 px of labels,
+  # an 18 px ruler, 16 px rows (the part, then channel 1); the view shows 0 to 20 s across 692 px.
+  x_of() { python3 -c "print(round(104 + $1 / 2000 * 692))"; }
+  row=$(( 600 - 260 + 4 + 18 + 16 + 8 ))
+  drag() {
+    xdotool mousemove --window "$window" "$1" $row; sleep 0.1
+    xdotool mousedown 1; sleep 0.15
+    xdotool mousemove --window "$window" $(( ($1 + $2) / 2 )) $row; sleep 0.15
+    xdotool mousemove --window "$window" "$2" $row; sleep 0.15
+    xdotool mouseup 1; sleep 0.2
+  }
+  lines=$(wc -l <err.txt)
+  drag "$(x_of 48)" "$(x_of 96)"
+  await_line "edit: timeline: moved" "$lines" 2000 >/dev/null
+  await_line "took the timeline's sync.nsk" "$lines" 3000 >/dev/null
+  cmp -s sync.nsk original.nsk || fail "the file changed before Ctrl+S"
+  lines=$(wc -l <err.txt)
+  xdotool key ctrl+s
+  await_line "edit: saved sync.nsk" "$lines" 2000 >/dev/null
+  changes() { diff original.nsk sync.nsk || true; }
+  changed=$(changes | grep -c '^[<>]' || true)
+  [ "$changed" -eq 2 ] || { changes >&2; fail "the save changed $changed lines, not one each way"; }
+  changes | grep -q '^> \*DOT { \*FRAME 96 \*QUANTITY 1 \*VALUE 1 300 }$' ||
+    { changes >&2; fail "the dot did not move by one beat"; }
+  sleep 0.5
+  ! tail -n +"$(( lines + 1 ))" err.txt | grep -q "reloaded sync.nsk" || fail "the file watch took our own save for a change"
+  lines=$(wc -l <err.txt)
+  xdotool key ctrl+z
+  await_line "edit: timeline: undone" "$lines" 2000 >/dev/null
+  xdotool key ctrl+s
+  await_line "edit: saved sync.nsk" "$lines" 2000 >/dev/null
+  cmp -s sync.nsk original.nsk || { changes >&2; fail "undo and save did not give the bytes back"; }
+  # The first dot past the second: refused with the lint's words, nothing taken, the file as it was.
+  lines=$(wc -l <err.txt)
+  drag "$(x_of 48)" "$(x_of 192)"
+  await_line "edit: refused: " "$lines" 2000 >/dev/null
+  sleep 0.3
+  ! tail -n +"$(( lines + 1 ))" err.txt | grep -q "took the timeline's" || fail "a refused edit reached the show"
+  xdotool key ctrl+s
+  sleep 0.5
+  cmp -s sync.nsk original.nsk || fail "a refused edit was written"
+  grep "edit: refused" err.txt | head -n 1 | sed "s/^/e2e $scenario: /"
+  xdotool key Escape
+  wait_exit 5
+  [ "$code" -eq 0 ] || { cat err.txt >&2; fail "exit code $code"; }
+  ;;
 edit-fault)
   # A channel the script does not have ends the normal run; the edit mode skips it, says so and plays on.
   sed -i 's/\*CHANNEL 1 1 }/*CHANNEL 1 7 }/' sync.nsk

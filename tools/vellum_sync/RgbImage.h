@@ -1,15 +1,11 @@
 // An RGB picture in memory with the few drawing operations the timeline needs: boxes and pixel-font text.
 #pragma once
 
+#include "panel/TimelineLook.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-struct TRgb {
-    uint8_t R = 0, G = 0, B = 0;
-    bool operator==(const TRgb& other) const { return R == other.R && G == other.G && B == other.B; }
-    bool operator!=(const TRgb& other) const { return !(*this == other); }
-};
 
 class TRgbImage {
 public:

@@ -30,23 +30,8 @@ constexpr TRgb kDimText{150, 155, 168};
 constexpr TRgb kGrid{44, 48, 60};
 constexpr TRgb kStripe{29, 32, 40};
 constexpr TRgb kDotTick{200, 206, 218};
-constexpr TRgb kMusic{104, 146, 204};
-constexpr TRgb kUnknownPart{118, 118, 126};
-
-// One colour per part key, in registration order (m8x8, Back1, Front, Back2, Speaker, weffo, Vosk1,
-// KretsBak, KretsFram, white, Quill1, Quill2); none is close to the error red or the warning amber.
-constexpr TRgb kPartPalette[kPartKeyCount] = {
-    {86, 180, 233},  {0, 170, 120},  {236, 222, 70},  {40, 110, 200},  {226, 132, 60}, {214, 120, 172},
-    {156, 112, 226}, {120, 160, 60}, {176, 216, 128}, {236, 236, 236}, {50, 196, 196}, {150, 232, 232},
-};
-
-TRgb Darker(TRgb colour) {
-    return {uint8_t(colour.R * 9 / 20), uint8_t(colour.G * 9 / 20), uint8_t(colour.B * 9 / 20)};
-}
-
-TRgb SeverityColour(int severity) {
-    return severity > 0 ? TTimeline::kErrorRed : TTimeline::kWarningAmber;
-}
+using TimelineLook::Darker;
+using TimelineLook::SeverityColour;
 
 std::string Count(size_t n, const char* thing) {
     return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
@@ -87,11 +72,7 @@ TTimeline::TTimeline(const TSyncDemo& demo, std::vector<TSyncFinding> findings, 
     take(static_cast<double>(Loudness.size()));
 
     const double plotWidth = kPlotRight - kPlotLeft;
-    const double seconds[] = {1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800};
-    for (double step : seconds) {
-        TickStep = step * 100.0;
-        if ((high - low) / TickStep * kMinTickSpacing <= plotWidth) break;
-    }
+    TickStep = TimelineLook::TickStep(high - low, plotWidth, kMinTickSpacing);
     AxisStart = std::floor(low / TickStep) * TickStep;
     AxisEnd = std::max(std::ceil(high / TickStep) * TickStep, AxisStart + TickStep);
 
@@ -116,24 +97,15 @@ int TTimeline::TimeToX(double time) const {
 }
 
 TRgb TTimeline::PartColour(const std::string& name) {
-    const int key = PartKeyIndex(name);
-    return key >= 0 ? kPartPalette[key] : kUnknownPart;
+    return TimelineLook::PartColour(name);
 }
 
 int TTimeline::PartSeverity(int part) const {
-    int severity = -1;
-    for (const TSyncFinding& finding : Findings) {
-        if (finding.Part == part) severity = std::max(severity, finding.Error ? 1 : 0);
-    }
-    return severity;
+    return TimelineLook::PartSeverity(Findings, part);
 }
 
 int TTimeline::ChannelSeverity(int channel) const {
-    int severity = -1;
-    for (const TSyncFinding& finding : Findings) {
-        if (finding.Channel == channel) severity = std::max(severity, finding.Error ? 1 : 0);
-    }
-    return severity;
+    return TimelineLook::ChannelSeverity(Findings, channel);
 }
 
 //------------------------------------------------------------------------------------------------------------
@@ -274,7 +246,7 @@ void TTimeline::DrawMusic(TRgbImage& image) const {
         if (first >= last) continue;
         const float level = *std::max_element(Loudness.begin() + first, Loudness.begin() + last);
         const int half = peak > 0 ? static_cast<int>(std::lround(level / peak * reach)) : 0;
-        image.FillRect(x, middle - half, 1, 2 * half + 1, kMusic);
+        image.FillRect(x, middle - half, 1, 2 * half + 1, TimelineLook::kMusic);
     }
 }
 
@@ -297,22 +269,4 @@ void TTimeline::DrawFindings(TRgbImage& image) const {
                            " more (vellum_sync lint lists them all)",
                        kDimText, kScale);
     }
-}
-
-//------------------------------------------------------------------------------------------------------------
-// [SECTION] Music
-//------------------------------------------------------------------------------------------------------------
-
-std::vector<float> MusicLoudness(const int16_t* samples, uint64_t frames) {
-    constexpr uint64_t kFramesPerCentisecond = 441;
-    std::vector<float> loudness;
-    loudness.reserve(size_t(frames / kFramesPerCentisecond) + 1);
-    for (uint64_t start = 0; start < frames; start += kFramesPerCentisecond) {
-        const uint64_t end = std::min(frames, start + kFramesPerCentisecond);
-        double sum = 0.0;
-        for (uint64_t i = start * 2; i < end * 2; ++i)
-            sum += double(samples[i]) * double(samples[i]);
-        loudness.push_back(static_cast<float>(std::sqrt(sum / double((end - start) * 2)) / 32768.0));
-    }
-    return loudness;
 }

@@ -2,6 +2,7 @@
 // channels' dots with their values, the music's loudness, and the lint's findings marked in red.
 #pragma once
 
+#include "panel/TimelineLook.h"
 #include "sync/SyncLint.h"
 #include "tools/vellum_sync/RgbImage.h"
 
@@ -44,8 +45,8 @@ public:
     static constexpr double kTimeLimit = 360000.0;
     static constexpr TRgb kBackground{22, 24, 30};
     // Errors, and the lesser warnings; nothing else in the picture has these colours.
-    static constexpr TRgb kErrorRed{235, 36, 36};
-    static constexpr TRgb kWarningAmber{245, 175, 30};
+    static constexpr TRgb kErrorRed = TimelineLook::kErrorRed;
+    static constexpr TRgb kWarningAmber = TimelineLook::kWarningAmber;
 
 private:
     void DrawAxis(TRgbImage& image) const;
@@ -65,7 +66,3 @@ private:
     size_t ClampedTimes = 0;
     int PartsTop = 0, ChannelsTop = 0, MusicTop = -1, FindingsTop = 0, Height = 0;
 };
-
-// The loudness the timeline shows: the RMS level of each centisecond of interleaved stereo 16-bit samples
-// at 44100 Hz, 0..1 of full scale.
-std::vector<float> MusicLoudness(const int16_t* samples, uint64_t frames);
