@@ -193,6 +193,7 @@ void FglUploadLevel(GLint level, GLenum baseFormat, int width, int height, const
     FglBindForEdit(texture);
     Fgl.Es.TexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(baseFormat), width, height, 0, baseFormat,
                       GL_UNSIGNED_BYTE, tight);
+    Fgl.Counters.UploadedBytes += static_cast<double>(width) * height * FglComponents(baseFormat);
     if (level == 0) {
         // A new level 0 starts the object's images anew, as far as completeness goes.
         texture.Levels = 0;
@@ -499,6 +500,7 @@ void fgl_glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum fo
     const size_t rowBytes = static_cast<size_t>(width) * 4;
     Fgl.Scratch.resize(rowBytes * static_cast<size_t>(height));
     Fgl.Es.ReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, Fgl.Scratch.data());
+    ++Fgl.Counters.Queries;
     Fgl.EsTouched = true;
 
     const TFglAttribs& a = Fgl.A;
