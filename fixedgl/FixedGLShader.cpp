@@ -572,37 +572,63 @@ void FglShutdownPrograms() {
     Fgl.Cache.Program = 0;
 }
 
+// A key as text: its bytes in hex, a run of zero bytes as '.' and the run's length in two hex digits, the zero
+// bytes at the end left out (most of a key is zero).
 const char* FixedGLVariantKeys(void) {
     std::string& text = Fgl.KeysText;
     text.clear();
     for (const std::string& key : Fgl.ProgramOrder) {
-        for (unsigned char c : key)
-            text += kHex[c >> 4], text += kHex[c & 15];
+        size_t length = key.size();
+        while (length > 0 && key[length - 1] == 0)
+            --length;
+        for (size_t i = 0; i < length;) {
+            size_t zeros = 0;
+            while (i + zeros < length && key[i + zeros] == 0 && zeros < 255)
+                ++zeros;
+            const unsigned char byte = zeros > 1 ? static_cast<unsigned char>(zeros) : key[i];
+            if (zeros > 1) text += '.';
+            text += kHex[byte >> 4], text += kHex[byte & 15];
+            i += zeros > 1 ? zeros : 1;
+        }
         text += '\n';
     }
     return text.c_str();
 }
 
+namespace {
+
+// The variant of one line of FixedGLVariantKeys's text; false for a line that is none.
+bool ParseKey(const char* line, const char* end, TFglVariant& variant) {
+    auto* bytes = reinterpret_cast<unsigned char*>(&variant);
+    std::memset(bytes, 0, sizeof variant);
+    size_t at = 0;
+    auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+    while (line < end) {
+        const bool run = *line == '.';
+        if (run) ++line;
+        if (end - line < 2 || digit(line[0]) < 0 || digit(line[1]) < 0) return false;
+        const size_t value = static_cast<size_t>(digit(line[0]) * 16 + digit(line[1]));
+        line += 2;
+        const size_t count = run ? value : 1;
+        if (at + count > sizeof variant) return false;
+        if (!run) bytes[at] = static_cast<unsigned char>(value);
+        at += count;
+    }
+    return at > 0;
+}
+
+} // namespace
+
 void FixedGLPrepareVariants(const char* keys) {
     if (!keys || !FglReady("FixedGLPrepareVariants")) return;
-    constexpr size_t kDigits = 2 * sizeof(TFglVariant);
     for (const char* line = keys; *line;) {
         const char* end = std::strchr(line, '\n');
         if (!end) end = line + std::strlen(line);
-        const size_t length = static_cast<size_t>(end - line);
-        bool hex = length == kDigits;
-        for (size_t i = 0; hex && i < length; ++i)
-            hex = std::strchr(kHex, line[i]) != nullptr;
-        if (hex) {
-            TFglVariant variant;
-            auto* bytes = reinterpret_cast<unsigned char*>(&variant);
-            for (size_t i = 0; i < sizeof variant; ++i)
-                bytes[i] = static_cast<unsigned char>((std::strchr(kHex, line[2 * i]) - kHex) << 4 |
-                                                      (std::strchr(kHex, line[2 * i + 1]) - kHex));
+        TFglVariant variant;
+        if (ParseKey(line, end, variant))
             ProgramOf(variant);
-        } else if (length > 0 && line[0] != '#') {
+        else if (end > line)
             FglApproximated("FixedGLPrepareVariants", "a line that is no variant key is left out");
-        }
         line = *end ? end + 1 : end;
     }
 }
