@@ -7,7 +7,9 @@
 // - frame time per section (the sections as bench/SectionBench.cpp names them): vellum.html?time=T&frames=N
 //   draws N frames of a straight 60 fps run from a moment in each section; the time each takes to draw
 //   (the frame pass and glFinish, in the page) and the time between frames shown, median and 99th
-//   percentile.
+//   percentile; beside them FixedGL's counts per frame (the median frame's ES draws, instances, vertices and
+//   uploaded bytes; shader variants compiled and synchronous queries over all the frames drawn, the first
+//   one with the fast-forward included).
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -53,7 +55,8 @@ try {
   console.log(`load to first frame: ${t.first.toFixed(0)} ms (runtime ready at ${t.loaded.toFixed(0)} ms)`);
   await record.page.close();
 
-  console.log('section                             draw median  p99   shown median  p99  (ms)');
+  console.log('section                             draw median  p99   shown median  p99  (ms)' +
+    '   fps   draws inst  vertices   upload KB  compiles queries');
   for (const [start, what] of sections) {
     const page = await openPage(browser.context,
       `${server.url}vellum.html?time=${start + kLeadIn}&frames=${options.frames}`);
@@ -63,12 +66,18 @@ try {
       requestAnimationFrame(tick);
     });
     await waitDone(page, 120000);
-    const { draw, shown } = await page.page.evaluate(() => ({
+    const { draw, shown, counts } = await page.page.evaluate(() => ({
+      counts: window.vellumFigures || {},
       draw: window.vellumFigures?.drawMs || [],
       shown: window.shownAt.slice(-(window.vellumFigures?.drawMs || []).length).map((t, i, a) => (i ? t - a[i - 1] : 0)).slice(1),
     }));
     const f = (v) => v.toFixed(1).padStart(6);
-    console.log(`${what.padEnd(34)} ${f(quantile(draw, 0.5))} ${f(quantile(draw, 0.99))}   ${f(quantile(shown, 0.5))} ${f(quantile(shown, 0.99))}`);
+    const median = (name) => quantile(counts[name] || [], 0.5);
+    const sum = (name) => (counts[name] || []).reduce((a, b) => a + b, 0);
+    const n = (v, width) => String(Math.round(v)).padStart(width);
+    console.log(`${what.padEnd(34)} ${f(quantile(draw, 0.5))} ${f(quantile(draw, 0.99))}   ${f(quantile(shown, 0.5))} ${f(quantile(shown, 0.99))}` +
+      `  ${(1000 / quantile(shown, 0.5)).toFixed(1).padStart(6)} ${n(median('esDraws'), 6)} ${n(median('instances'), 4)}` +
+      ` ${n(median('vertices'), 9)} ${n(median('uploadedBytes') / 1024, 11)} ${n(sum('variantCompiles'), 9)} ${n(sum('queries'), 7)}`);
     await page.page.close();
   }
 } finally {
