@@ -26,7 +26,8 @@ bool LoadFglEs(TFglEs& es, void* (*getProc)(const char* name)) {
 namespace {
 
 const char* const kExtensionNames[] = {"GL_ARB_multitexture", "GL_EXT_texture_env_combine",
-                                       "GL_NV_texture_env_combine4", "GL_EXT_transform_feedback"};
+                                       "GL_NV_texture_env_combine4", "GL_EXT_transform_feedback",
+                                       "GL_ARB_vertex_buffer_object"};
 
 std::string EsString(GLenum name) {
     const GLubyte* text = Fgl.Es.GetString(name);
@@ -102,6 +103,9 @@ void FixedGLShutdown(void) {
     for (auto& entry : Fgl.Textures)
         if (entry.second.EsName) Fgl.Es.DeleteTextures(1, &entry.second.EsName);
     Fgl.Textures.clear();
+    for (auto& entry : Fgl.Buffers)
+        if (entry.second.EsName) Fgl.Es.DeleteBuffers(1, &entry.second.EsName);
+    Fgl.Buffers.clear();
     Fgl.Es.BindVertexArray(0);
     Fgl.Es.BindBuffer(GL_ARRAY_BUFFER, 0);
     Fgl.Es.DeleteBuffers(1, &Fgl.VertexBuffer);
@@ -373,7 +377,7 @@ void fgl_glPopClientAttrib(void) {
     const TFglClient& s = Fgl.ClientStack.back().second;
     if (mask & GL_CLIENT_VERTEX_ARRAY_BIT) {
         Fgl.C.Vertex = s.Vertex, Fgl.C.Color = s.Color, Fgl.C.Normal = s.Normal;
-        Fgl.C.TexCoord = s.TexCoord;
+        Fgl.C.TexCoord = s.TexCoord, Fgl.C.ArrayBuffer = s.ArrayBuffer;
     }
     if (mask & GL_CLIENT_PIXEL_STORE_BIT)
         Fgl.C.Pack = s.Pack, Fgl.C.Unpack = s.Unpack, Fgl.C.PackBuffer = s.PackBuffer;

@@ -136,14 +136,23 @@ void SetPointer(const char* call, TFglArray& array, GLint size, GLenum type, GLs
         return;
     }
     array.Size = size, array.Type = type, array.Stride = stride, array.Pointer = pointer;
+    array.Buffer = Fgl.C.ArrayBuffer;
 }
 
-// Reads element `index` of an array into `out` (up to 4 floats); missing components keep their value.
+// Reads element `index` of an array into `out` (up to 4 floats); missing components keep their value, and
+// so do all of them past the end of the array's buffer.
 void Fetch(const TFglArray& array, int index, float* out) {
     const int elementBytes = array.Size * (array.Type == GL_FLOAT ? 4 : 1);
     const size_t stride =
         array.Stride ? static_cast<size_t>(array.Stride) : static_cast<size_t>(elementBytes);
-    const uint8_t* p = static_cast<const uint8_t*>(array.Pointer) + stride * static_cast<size_t>(index);
+    const size_t at = reinterpret_cast<uintptr_t>(array.Pointer) + stride * static_cast<size_t>(index);
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(at);
+    if (array.Buffer) {
+        auto found = Fgl.Buffers.find(array.Buffer);
+        if (found == Fgl.Buffers.end() || at + static_cast<size_t>(elementBytes) > found->second.Data.size())
+            return;
+        p = found->second.Data.data() + at;
+    }
     if (array.Type == GL_FLOAT) {
         std::memcpy(out, p, static_cast<size_t>(array.Size) * 4);
     } else {
@@ -223,6 +232,7 @@ void fgl_glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoid
 
 void fgl_glDrawArrays(GLenum mode, GLint first, GLsizei count) {
     if (!ReadyToDraw(FglIsPrimitiveMode(mode), count >= 0 && first >= 0)) return;
+    if (FglDrawFromBuffer(mode, first, count)) return;
     Fgl.Gathered.resize(static_cast<size_t>(count));
     for (GLsizei i = 0; i < count; ++i)
         Gather(first + i, Fgl.Gathered[static_cast<size_t>(i)]);

@@ -518,6 +518,17 @@ void BindTextures(const TFglLayout& layout) {
     }
 }
 
+// Attribute arrays on for the locations in `wanted`, off for the rest.
+void EnableAttributes(unsigned wanted) {
+    unsigned& enabled = Fgl.Cache.EnabledAttributes;
+    for (GLuint location = 0; location < 15; ++location) {
+        const unsigned bit = 1u << location;
+        if ((wanted & bit) && !(enabled & bit)) Fgl.Es.EnableVertexAttribArray(location);
+        if (!(wanted & bit) && (enabled & bit)) Fgl.Es.DisableVertexAttribArray(location);
+    }
+    enabled = wanted;
+}
+
 void SetAttributes(const TFglLayout& layout) {
     const GLsizei stride = layout.Floats * 4;
     unsigned wanted = 0;
@@ -536,13 +547,7 @@ void SetAttributes(const TFglLayout& layout) {
             if (layout.Tex[u]) attribute(static_cast<GLuint>(3 + u) + 7 * end, 4);
     }
     if (layout.Line) attribute(14, 2);
-    unsigned& enabled = Fgl.Cache.EnabledAttributes;
-    for (GLuint location = 0; location < 15; ++location) {
-        const unsigned bit = 1u << location;
-        if ((wanted & bit) && !(enabled & bit)) Fgl.Es.EnableVertexAttribArray(location);
-        if (!(wanted & bit) && (enabled & bit)) Fgl.Es.DisableVertexAttribArray(location);
-    }
-    enabled = wanted;
+    EnableAttributes(wanted);
 }
 
 const TFglProgram* ProgramOf(const TFglVariant& variant) {
@@ -556,6 +561,30 @@ const TFglProgram* ProgramOf(const TFglVariant& variant) {
 }
 
 const char kHex[] = "0123456789abcdef";
+
+// Sets everything a draw of `primClass` takes but the vertices: ES state, the variant and its uniforms, the
+// textures. False when the variant does not build.
+bool UseProgramFor(TFglPrimClass primClass, const TFglLayout& layout) {
+    const TFglProgram* program = FglProgramFor(primClass);
+    if (!program) return false;
+    FglApplyDrawState();
+    if (Fgl.Cache.Program != program->Program) {
+        Fgl.Es.UseProgram(program->Program);
+        Fgl.Cache.Program = program->Program;
+    }
+    SetUniforms(*program, layout);
+    BindTextures(layout);
+    return true;
+}
+
+// The array's bytes for vertices first .. first + count - 1 lie within `size` bytes.
+bool Within(const TFglArray& array, GLint first, GLsizei count, size_t size) {
+    const size_t element = static_cast<size_t>(array.Size) * 4;
+    const size_t stride = array.Stride ? static_cast<size_t>(array.Stride) : element;
+    const size_t last = reinterpret_cast<uintptr_t>(array.Pointer) +
+                        stride * static_cast<size_t>(first + count - 1) + element;
+    return last <= size;
+}
 
 } // namespace
 
@@ -637,6 +666,59 @@ TFixedGLCounters FixedGLGetCounters(void) {
     return Fgl.Counters;
 }
 
+bool FglDrawFromBuffer(GLenum mode, GLint first, GLsizei count) {
+    const TFglClient& c = Fgl.C;
+    const GLuint name = c.Vertex.Buffer;
+    if (!name || (mode != GL_TRIANGLES && mode != GL_TRIANGLE_STRIP && mode != GL_TRIANGLE_FAN)) return false;
+    auto found = Fgl.Buffers.find(name);
+    if (found == Fgl.Buffers.end() || count <= 0) return false;
+    TFglBuffer& buffer = found->second;
+    for (const TFglArray* array : {&c.Vertex, &c.Color, &c.Normal, &c.TexCoord})
+        if (array->Enabled &&
+            (array->Buffer != name || array->Type != GL_FLOAT || !Within(*array, first, count, buffer.Data.size())))
+            return false;
+    // A colour of fewer than three components takes the rest from the current colour, as ES would not.
+    if (c.Color.Enabled && c.Color.Size < 3) return false;
+    FglFlush();
+    Fgl.Pending.Class = fpcTriangles; // the state a draw of triangles sets (culling)
+    const TFglLayout layout = FglLayoutFor(fpcTriangles);
+    if (!UseProgramFor(fpcTriangles, layout)) return true;
+    if (!buffer.EsName) Fgl.Es.GenBuffers(1, &buffer.EsName);
+    Fgl.Es.BindBuffer(GL_ARRAY_BUFFER, buffer.EsName);
+    if (!buffer.EsCurrent) {
+        Fgl.Es.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(buffer.Data.size()), buffer.Data.data(),
+                          GL_STATIC_DRAW);
+        Fgl.Counters.UploadedBytes += static_cast<double>(buffer.Data.size());
+        buffer.EsCurrent = true;
+    }
+    // The arrays from the buffer; what is not in an array is a constant attribute, as gathering gives it.
+    unsigned wanted = 0;
+    auto attribute = [&](GLuint location, const TFglArray& array, const float* current, int components) {
+        if (array.Enabled) {
+            Fgl.Es.VertexAttribPointer(location, array.Size, GL_FLOAT, GL_FALSE, array.Stride, array.Pointer);
+            wanted |= 1u << location;
+            return;
+        }
+        float value[4] = {0, 0, 0, 1};
+        std::memcpy(value, current, static_cast<size_t>(components) * sizeof(float));
+        Fgl.Es.VertexAttrib4f(location, value[0], value[1], value[2], value[3]);
+    };
+    const TFglArray none;
+    attribute(0, c.Vertex, nullptr, 0);
+    attribute(1, c.Color, Fgl.A.Color, 4);
+    if (layout.Normal) attribute(2, c.Normal, Fgl.A.Normal, 3);
+    for (int u = 0; u < kFglUnits; ++u)
+        if (layout.Tex[u]) attribute(static_cast<GLuint>(3 + u), u == 0 ? c.TexCoord : none, Fgl.A.TexCoord[u], 4);
+    EnableAttributes(wanted);
+    Fgl.Es.DrawArrays(mode, first, count);
+    ++Fgl.Counters.EsDraws;
+    Fgl.Counters.Vertices += count;
+    // The batches stream through the layer's own buffer; their attributes are pointed anew at each flush.
+    Fgl.Es.BindBuffer(GL_ARRAY_BUFFER, Fgl.VertexBuffer);
+    Fgl.EsTouched = true;
+    return true;
+}
+
 void FglFlush() {
     TFglBatch& batch = Fgl.Pending;
     if (!batch.Vertices || !FglReady("a draw")) {
@@ -647,15 +729,7 @@ void FglFlush() {
     }
     if (Fgl.A.StencilTest) FglUncovered("draw", "stencil test", GL_STENCIL_TEST);
     const TFglLayout layout = FglLayoutFor(batch.Class);
-    const TFglProgram* program = FglProgramFor(batch.Class);
-    if (program) {
-        FglApplyDrawState();
-        if (Fgl.Cache.Program != program->Program) {
-            Fgl.Es.UseProgram(program->Program);
-            Fgl.Cache.Program = program->Program;
-        }
-        SetUniforms(*program, layout);
-        BindTextures(layout);
+    if (UseProgramFor(batch.Class, layout)) {
         const size_t bytes = batch.Data.size() * sizeof(float);
         Fgl.Es.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), batch.Data.data(), GL_STREAM_DRAW);
         SetAttributes(layout);

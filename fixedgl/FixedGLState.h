@@ -121,7 +121,8 @@ struct TFglArray {
     GLint Size = 4;
     GLenum Type = GL_FLOAT;
     GLsizei Stride = 0;
-    const void* Pointer = nullptr;
+    const void* Pointer = nullptr; // an offset into Buffer when that is not 0
+    GLuint Buffer = 0;
 };
 
 struct TFglPixelStore {
@@ -132,6 +133,7 @@ struct TFglPixelStore {
 struct TFglClient {
     // GL_CLIENT_VERTEX_ARRAY_BIT
     TFglArray Vertex, Color, Normal, TexCoord;
+    GLuint ArrayBuffer = 0;
     // GL_CLIENT_PIXEL_STORE_BIT
     TFglPixelStore Pack, Unpack;
     GLuint PackBuffer = 0;
@@ -157,9 +159,13 @@ struct TFglTexture {
     }
 };
 
-struct TFglPackBuffer {
+// A buffer object: its bytes on the CPU; an array buffer drawn from also has an ES copy, made at its first
+// draw after glBufferData.
+struct TFglBuffer {
     std::vector<uint8_t> Data;
     bool Mapped = false;
+    GLuint EsName = 0;
+    bool EsCurrent = false;
 };
 
 // One vertex as immediate mode and the arrays deliver it.
@@ -255,7 +261,7 @@ struct TFixedGLState {
 
     std::unordered_map<GLuint, TFglTexture> Textures;
     GLuint NextTextureName = 1;
-    std::unordered_map<GLuint, TFglPackBuffer> PackBuffers;
+    std::unordered_map<GLuint, TFglBuffer> Buffers;
     GLuint NextBufferName = 1;
 
     // Immediate mode
@@ -314,6 +320,9 @@ void FglAssemble(GLenum mode, const TFglVertex* vertices, int count);
 bool FglIsPrimitiveMode(GLenum mode);
 // Shader variants
 const TFglProgram* FglProgramFor(TFglPrimClass primClass);
+// Draws triangles straight from the ES copy of the array buffer every enabled array is in, when they all are
+// (floats, the texture coordinates unit 0's); false, having drawn nothing, otherwise.
+bool FglDrawFromBuffer(GLenum mode, GLint first, GLsizei count);
 // The variants the show meets, as FixedGLPrepareVariants takes them.
 extern const char* const kFglShowVariants;
 void FglShutdownPrograms();

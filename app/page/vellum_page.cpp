@@ -101,10 +101,13 @@ std::string DrawMoment(const std::string& text) {
 
 // The page's GL is FixedGL over WebGL 2: every GL and GLU name the program and the linked plug-ins use
 // comes from it. Each read of WebGL's error flag waits for the GPU process: once a second is enough to
-// see one. SwiftShader draws the expanded lines' ... form faster.
+// see one. SwiftShader draws the expanded lines' ... form faster; ?lines=plain or ?lines=indexed picks one,
+// for measurements.
 void DrawThroughFixedGL() {
     FixedGLSetEsErrorInterval(1000);
-    FixedGLSetLineForm(fglLinesIndexed);
+    std::string lines;
+    GetPageQuery("lines", lines);
+    FixedGLSetLineForm(lines == "plain" ? fglLinesPlain : fglLinesIndexed);
     TGLSource source;
     source.Name = "FixedGL";
     source.GetProcAddress = FixedGLGetProcAddress;

@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // Measures the show's page in headless Chromium (by hand, on a quiet machine; not part of ctest):
-//   node bench/web/measure-page.mjs --site BUILD_DIR [--frames N]
+//   node bench/web/measure-page.mjs --site BUILD_DIR [--frames N] [--query lines=plain]
+// (--query adds to each page's query: lines=plain|indexed picks FixedGL's line form)
 // - download size: each file the page loads, as served and gzip -9;
 // - load to first frame: from opening the page (?autoplay) to the show's first frame shown, with the
 //   download, the start-up and the decoding of the music in it;
@@ -16,10 +17,11 @@ import { gzipSync } from 'node:zlib';
 import { openPage, serveFolder, startBrowser, waitDone } from '../../tests/web/harness.mjs';
 
 const argv = process.argv.slice(2);
-const options = { frames: 120 };
+const options = { frames: 120, query: '' };
 for (let i = 0; i < argv.length; i += 2) {
   if (argv[i] === '--site') options.site = argv[i + 1];
   else if (argv[i] === '--frames') options.frames = Number(argv[i + 1]);
+  else if (argv[i] === '--query') options.query = `&${argv[i + 1]}`;
   else throw new Error(`unknown argument ${argv[i]}`);
 }
 if (!options.site) throw new Error('--site BUILD_DIR is needed');
@@ -49,7 +51,7 @@ console.log(`${'all'.padEnd(12)} ${String(total).padStart(9)} B  gzip ${String(t
 const server = await serveFolder(options.site);
 const browser = await startBrowser();
 try {
-  const record = await openPage(browser.context, `${server.url}vellum.html?autoplay`);
+  const record = await openPage(browser.context, `${server.url}vellum.html?autoplay${options.query}`);
   await record.page.waitForFunction(() => window.Module?.firstFrameAt, null, { timeout: 60000, polling: 20 });
   const t = await record.page.evaluate(() => ({ loaded: window.vellumTimes.loaded, first: Module.firstFrameAt }));
   console.log(`load to first frame: ${t.first.toFixed(0)} ms (runtime ready at ${t.loaded.toFixed(0)} ms)`);
@@ -59,7 +61,7 @@ try {
     '   fps   draws inst  vertices   upload KB  compiles queries');
   for (const [start, what] of sections) {
     const page = await openPage(browser.context,
-      `${server.url}vellum.html?time=${start + kLeadIn}&frames=${options.frames}`);
+      `${server.url}vellum.html?time=${start + kLeadIn}&frames=${options.frames}${options.query}`);
     await page.page.evaluate(() => {
       window.shownAt = [];
       const tick = (now) => { window.shownAt.push(now); requestAnimationFrame(tick); };
