@@ -16,7 +16,8 @@
 //                go to ES as one plain triangle list (6 corners a segment) or one indexed list (4 corners
 //                and 6 indices), never instanced (a software renderer runs each instance as a draw of
 //                its own); smooth lines carry their distances to the quad's edges for the coverage.
-//   prepared     variants compiled when the layer starts, from a list of keys (the show's, FixedGLVariants.h),
+//   prepared     variants compiled when the layer starts, from a list of keys (the show's:
+//                FixedGLShowVariants.cpp),
 //                so that no compile stalls a frame later.
 //   uncovered    a call, an enum value or a mode outside the table of FixedGLNames.h: one log line
 //                ("fixedgl: ...") naming the call and value, the first time; the call is then ignored.
@@ -49,8 +50,9 @@ void FixedGLShutdown(void);
 // name the layer does not cover.
 void* FixedGLGetProcAddress(const char* name);
 
-// How expanded lines reach ES; the pictures are the same, the speed is not: on llvmpipe the indexed form
-// uploads less, SwiftShader (the browsers' software WebGL) ... Set by the program at any time.
+// How expanded lines reach ES: 6 corners a segment, or 4 and 6 indices. The pictures are the same; the
+// indexed form uploads about 30 % less and measured faster on llvmpipe and no slower on SwiftShader (a
+// browser's software WebGL), so it is the default. Set by the program at any time.
 enum TFixedGLLineForm { fglLinesPlain, fglLinesIndexed };
 void FixedGLSetLineForm(enum TFixedGLLineForm form);
 

@@ -101,13 +101,13 @@ std::string DrawMoment(const std::string& text) {
 
 // The page's GL is FixedGL over WebGL 2: every GL and GLU name the program and the linked plug-ins use
 // comes from it. Each read of WebGL's error flag waits for the GPU process: once a second is enough to
-// see one. SwiftShader draws the expanded lines' ... form faster; ?lines=plain or ?lines=indexed picks one,
-// for measurements.
+// see one. Expanded lines go in FixedGL's indexed form, its default; ?lines=plain picks the other, for
+// measurements (bench/web/measure-page.mjs --query lines=plain).
 void DrawThroughFixedGL() {
     FixedGLSetEsErrorInterval(1000);
     std::string lines;
     GetPageQuery("lines", lines);
-    FixedGLSetLineForm(lines == "plain" ? fglLinesPlain : fglLinesIndexed);
+    if (lines == "plain") FixedGLSetLineForm(fglLinesPlain);
     TGLSource source;
     source.Name = "FixedGL";
     source.GetProcAddress = FixedGLGetProcAddress;
