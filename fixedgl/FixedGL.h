@@ -17,8 +17,7 @@
 //                and 6 indices), never instanced (a software renderer runs each instance as a draw of
 //                its own); smooth lines carry their distances to the quad's edges for the coverage.
 //   prepared     variants compiled when the layer starts, from a list of keys (the show's:
-//                FixedGLShowVariants.cpp),
-//                so that no compile stalls a frame later.
+//                FixedGLShowVariants.cpp), so that no compile stalls a frame later.
 //   uncovered    a call, an enum value or a mode outside the table of FixedGLNames.h: one log line
 //                ("fixedgl: ...") naming the call and value, the first time; the call is then ignored.
 //   reference    the system's real fixed-function OpenGL (a compatibility context; Mesa's llvmpipe on
