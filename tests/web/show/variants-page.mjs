@@ -2,8 +2,8 @@
 // The show's page compiles every shader variant before its first frame and asks WebGL nothing per frame:
 // from just before each time the show first met a variant (when each was compiled as met), the page draws
 // frames on (vellum.html?time=T&frames=N), and FixedGL's counts per frame (window.vellumFigures) show no
-// variant compiled from the first frame on and no more than one synchronous query a frame (the error flag,
-// read at most once a second).
+// variant compiled from the first frame on and no more than one synchronous query a frame after it (the
+// error flag, read at most once a second).
 //   node tests/web/show/variants-page.mjs --site DIR
 import { finish, openPage, serveFolder, startBrowser, waitDone } from '../harness.mjs';
 
@@ -33,7 +33,8 @@ try {
     figures[time] = { frames: queries.length, compiles, queries: queries.reduce((a, b) => a + b, 0) };
     if (queries.length < kFrames + 1) failures.push(`time ${time}: ${queries.length} frames counted, not ${kFrames + 1}`);
     if (compiles) failures.push(`time ${time}: ${compiles} variants compiled after the show started`);
-    if (queries.some((q) => q > 1)) failures.push(`time ${time}: queries per frame ${queries.join(' ')}`);
+    // The first frame's count holds the fast-forward's seconds too.
+    if (queries.slice(1).some((q) => q > 1)) failures.push(`time ${time}: queries per frame ${queries.join(' ')}`);
     await record.page.close();
   }
 } catch (error) {
