@@ -7,6 +7,7 @@
 #include "contract/DemoFacts.h"
 #include "engine/Device.h"
 #include "fixedgl/FixedGL.h"
+#include "fixedgl/FixedGLSource.h"
 #include "parts/Registration.h"
 #include "platform/OpenGL.h"
 #include "platform/OpenGLTable.h"
@@ -108,12 +109,7 @@ void DrawThroughFixedGL() {
     std::string lines;
     GetPageQuery("lines", lines);
     if (lines == "plain") FixedGLSetLineForm(fglLinesPlain);
-    TGLSource source;
-    source.Name = "FixedGL";
-    source.GetProcAddress = FixedGLGetProcAddress;
-    source.Start = FixedGLInit;
-    source.ContextsAreES = true;
-    UseGLSource(source);
+    UseGLSource(FixedGLSource());
 }
 
 // The script's lint errors on the page, as the edit mode shows them over the show: a damaged script still

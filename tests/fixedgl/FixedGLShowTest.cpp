@@ -3,6 +3,7 @@
 #include "contract/DemoFacts.h"
 #include "engine/Device.h"
 #include "fixedgl/FixedGL.h"
+#include "fixedgl/FixedGLSource.h"
 #include "parts/Registration.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/OpenGL.h"
@@ -22,12 +23,7 @@ namespace {
 TEST(FixedGLShow, EveryVariantTheShowMeetsIsCompiledBeforeItsFirstFrame) {
     ASSERT_FALSE(RunDir().empty());
     std::filesystem::current_path(RunDir()); // the show's files, as the demo finds them
-    TGLSource source;
-    source.Name = "FixedGL";
-    source.GetProcAddress = FixedGLGetProcAddress;
-    source.Start = FixedGLInit;
-    source.ContextsAreES = true;
-    UseGLSource(source);
+    UseGLSource(FixedGLSource());
     SetPreferredLibraryFolder(RunDir() + "/fixedgl/"); // the plug-ins built to draw through the layer
     Application::UseOffscreenVideo();
     TPlatformWindow window("fixedgl show", kScreenWidth, kScreenHeight);
