@@ -1,5 +1,6 @@
-// Plug-in frames through FixedGL on an ES 3.0 context (with the ES draws and bytes uploaded per frame),
-// against the shipped libraries on the fixed-function pipeline. Each frame ends with glFinish.
+// Plug-in frames through FixedGL on an ES 3.0 context, in each line form (with the ES draws, vertices and
+// bytes uploaded per frame, from the layer's counters), against the shipped libraries on the fixed-function
+// pipeline. Each frame ends with glFinish.
 #include "platform/DynamicLibrary.h"
 #include "platform/Environment.h"
 #include "platform/GLContext.h"
@@ -11,7 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -26,42 +26,12 @@ plugin_paint_entry vellum_fgl_dllpaintripping;
 
 namespace {
 
-// ES calls counted on their way from the layer.
-struct TCounts {
-    long Draws = 0, Bytes = 0;
-    void (*DrawArrays)(GLenum, GLint, GLsizei) = nullptr;
-    void (*BufferData)(GLenum, GLsizeiptr, const void*, GLenum) = nullptr;
-} Counts;
-
-void CountedDrawArrays(GLenum mode, GLint first, GLsizei count) {
-    ++Counts.Draws;
-    Counts.DrawArrays(mode, first, count);
-}
-
-void CountedBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
-    Counts.Bytes += static_cast<long>(size);
-    Counts.BufferData(target, size, data, usage);
-}
-
-void* CountingProc(const char* name) {
-    void* real = GetGLProcAddress(name);
-    if (std::strcmp(name, "glDrawArrays") == 0) {
-        Counts.DrawArrays = reinterpret_cast<decltype(Counts.DrawArrays)>(real);
-        return reinterpret_cast<void*>(&CountedDrawArrays);
-    }
-    if (std::strcmp(name, "glBufferData") == 0) {
-        Counts.BufferData = reinterpret_cast<decltype(Counts.BufferData)>(real);
-        return reinterpret_cast<void*>(&CountedBufferData);
-    }
-    return real;
-}
-
 class TBenchContext {
 public:
     explicit TBenchContext(bool es) : Window(std::make_unique<TPlatformWindow>("fixedgl bench", 800, 600)) {
         Context = es ? CreateESContext(*Window) : CreateGLContext(*Window);
         Ready =
-            Context && MakeGLCurrent(Window.get(), Context) && (!es || FixedGLInit(CountingProc, 800, 600));
+            Context && MakeGLCurrent(Window.get(), Context) && (!es || FixedGLInit(GetGLProcAddress, 800, 600));
         Es = es;
     }
     ~TBenchContext() {
@@ -83,8 +53,14 @@ struct TPaint {
     plugin_paint_fn Paint;
 };
 
+// Through the layer, the benchmark's argument is the line form (TFixedGLLineForm).
 void RunFrames(benchmark::State& state, bool es, const TPaint& paint) {
     SetEnvironmentValue("SDL_VIDEODRIVER", "offscreen", false);
+    if (es) {
+        const auto form = static_cast<TFixedGLLineForm>(state.range(0));
+        FixedGLSetLineForm(form);
+        state.SetLabel(form == fglLinesPlain ? "plain lines" : "indexed lines");
+    }
     TBenchContext context(es);
     if (!context.Ready) {
         state.SkipWithError("no context");
@@ -94,7 +70,7 @@ void RunFrames(benchmark::State& state, bool es, const TPaint& paint) {
     if (paint.Signal) paint.Signal(40.0f); // a burst: the sparks, and a drop on the sheet
     if (paint.Signal) paint.Signal(260.0f);
     double time = 0.0;
-    Counts.Draws = Counts.Bytes = 0;
+    const TFixedGLCounters before = FixedGLGetCounters();
     for (auto _ : state) {
         paint.Paint(PLUGIN_FIRST_IN_FRAME, 1.667f, time);
         if (es)
@@ -103,10 +79,13 @@ void RunFrames(benchmark::State& state, bool es, const TPaint& paint) {
             glFinish();
         time += 1.667;
     }
-    state.counters["es_draws"] =
-        benchmark::Counter(static_cast<double>(Counts.Draws), benchmark::Counter::kAvgIterations);
+    if (!es) return;
+    const TFixedGLCounters after = FixedGLGetCounters();
+    const auto perFrame = benchmark::Counter::kAvgIterations;
+    state.counters["es_draws"] = benchmark::Counter(after.EsDraws - before.EsDraws, perFrame);
+    state.counters["vertices"] = benchmark::Counter(after.Vertices - before.Vertices, perFrame);
     state.counters["upload_kB"] =
-        benchmark::Counter(static_cast<double>(Counts.Bytes) / 1024.0, benchmark::Counter::kAvgIterations);
+        benchmark::Counter((after.UploadedBytes - before.UploadedBytes) / 1024.0, perFrame);
 }
 
 TPaint Shipped(const char* library, const char* paintName) {
@@ -138,11 +117,11 @@ void BM_RippingFixedFunction(benchmark::State& state) {
     RunFrames(state, false, Shipped("vellum", PLUGIN_PAINT_RIPPING_NAME));
 }
 
-BENCHMARK(BM_TubesThroughLayer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TubesThroughLayer)->Arg(fglLinesPlain)->Arg(fglLinesIndexed)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TubesFixedFunction)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_QuillThroughLayer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QuillThroughLayer)->Arg(fglLinesPlain)->Arg(fglLinesIndexed)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QuillFixedFunction)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RippingThroughLayer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RippingThroughLayer)->Arg(fglLinesPlain)->Arg(fglLinesIndexed)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RippingFixedFunction)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

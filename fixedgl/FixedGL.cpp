@@ -2,6 +2,7 @@
 #include "fixedgl/FixedGLState.h"
 
 #include "platform/Log.h"
+#include "platform/Timer.h"
 
 #include <cstring>
 
@@ -25,7 +26,8 @@ bool LoadFglEs(TFglEs& es, void* (*getProc)(const char* name)) {
 namespace {
 
 const char* const kExtensionNames[] = {"GL_ARB_multitexture", "GL_EXT_texture_env_combine",
-                                       "GL_NV_texture_env_combine4", "GL_EXT_transform_feedback"};
+                                       "GL_NV_texture_env_combine4", "GL_EXT_transform_feedback",
+                                       "GL_ARB_vertex_buffer_object"};
 
 std::string EsString(GLenum name) {
     const GLubyte* text = Fgl.Es.GetString(name);
@@ -47,7 +49,11 @@ const TFglName kNames[] = {
 
 bool FixedGLInit(void* (*getProc)(const char* name), int width, int height) {
     if (Fgl.Started) FixedGLShutdown();
+    const TFixedGLLineForm lineForm = Fgl.LineForm;
+    const int errorInterval = Fgl.EsErrorInterval;
     Fgl = TFixedGLState();
+    Fgl.LineForm = lineForm;
+    Fgl.EsErrorInterval = errorInterval;
     if (!getProc || !LoadFglEs(Fgl.Es, getProc)) return false;
     Fgl.Width = width;
     Fgl.Height = height;
@@ -70,11 +76,8 @@ bool FixedGLInit(void* (*getProc)(const char* name), int width, int height) {
     }
     Fgl.Es.GenVertexArrays(1, &Fgl.VertexArray);
     Fgl.Es.BindVertexArray(Fgl.VertexArray);
-    // The corners of a line's quad, (side, end) each: two triangles from end 0 to end 1.
-    static const float kCorners[12] = {-1, 0, 1, 0, -1, 1, -1, 1, 1, 0, 1, 1};
-    Fgl.Es.GenBuffers(1, &Fgl.CornerBuffer);
-    Fgl.Es.BindBuffer(GL_ARRAY_BUFFER, Fgl.CornerBuffer);
-    Fgl.Es.BufferData(GL_ARRAY_BUFFER, sizeof kCorners, kCorners, GL_STATIC_DRAW);
+    Fgl.Es.GenBuffers(1, &Fgl.IndexBuffer);
+    Fgl.Es.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, Fgl.IndexBuffer); // the vertex array keeps it
     Fgl.Es.GenBuffers(1, &Fgl.VertexBuffer);
     Fgl.Es.BindBuffer(GL_ARRAY_BUFFER, Fgl.VertexBuffer);
     // Client data arrives in tight rows: the layer repacks what the caller's unpack modes lay out.
@@ -87,6 +90,8 @@ bool FixedGLInit(void* (*getProc)(const char* name), int width, int height) {
         FixedGLShutdown();
         return false;
     }
+    // Compiled now, a variant costs the start-up some milliseconds; met mid-show, it would stall a frame.
+    FixedGLPrepareVariants(kFglShowVariants);
     Fgl.EsTouched = true;
     return true;
 }
@@ -98,10 +103,13 @@ void FixedGLShutdown(void) {
     for (auto& entry : Fgl.Textures)
         if (entry.second.EsName) Fgl.Es.DeleteTextures(1, &entry.second.EsName);
     Fgl.Textures.clear();
+    for (auto& entry : Fgl.Buffers)
+        if (entry.second.EsName) Fgl.Es.DeleteBuffers(1, &entry.second.EsName);
+    Fgl.Buffers.clear();
     Fgl.Es.BindVertexArray(0);
     Fgl.Es.BindBuffer(GL_ARRAY_BUFFER, 0);
     Fgl.Es.DeleteBuffers(1, &Fgl.VertexBuffer);
-    Fgl.Es.DeleteBuffers(1, &Fgl.CornerBuffer);
+    Fgl.Es.DeleteBuffers(1, &Fgl.IndexBuffer);
     Fgl.Es.DeleteVertexArrays(1, &Fgl.VertexArray);
     Fgl.Started = false;
 }
@@ -145,10 +153,29 @@ GLenum fgl_glGetError(void) {
         return error;
     }
     FglFlush();
-    // Reading ES's flag is a round trip in a browser: only after ES was given work.
+    // Reading ES's flag is a round trip in a browser: only after ES was given work, and no more often than
+    // the program asked.
     if (!Fgl.Started || !Fgl.EsTouched) return GL_NO_ERROR;
+#ifdef NDEBUG
+    if (Fgl.EsErrorInterval > 0) {
+        const int64_t now = ReadPerformanceCounter();
+        const int64_t interval = ReadPerformanceFrequency() * Fgl.EsErrorInterval / 1000;
+        if (Fgl.EsErrorReadAt != 0 && now - Fgl.EsErrorReadAt < interval) return GL_NO_ERROR;
+        Fgl.EsErrorReadAt = now;
+    }
+#endif
     Fgl.EsTouched = false;
+    ++Fgl.Counters.Queries;
     return Fgl.Es.GetError();
+}
+
+void FixedGLSetEsErrorInterval(int milliseconds) {
+    Fgl.EsErrorInterval = milliseconds > 0 ? milliseconds : 0;
+}
+
+void FixedGLSetLineForm(TFixedGLLineForm form) {
+    FglChange(); // a batch holds lines of one form
+    Fgl.LineForm = form;
 }
 
 //----------------------------------------------------------------------------------------------------------
@@ -350,7 +377,7 @@ void fgl_glPopClientAttrib(void) {
     const TFglClient& s = Fgl.ClientStack.back().second;
     if (mask & GL_CLIENT_VERTEX_ARRAY_BIT) {
         Fgl.C.Vertex = s.Vertex, Fgl.C.Color = s.Color, Fgl.C.Normal = s.Normal;
-        Fgl.C.TexCoord = s.TexCoord;
+        Fgl.C.TexCoord = s.TexCoord, Fgl.C.ArrayBuffer = s.ArrayBuffer;
     }
     if (mask & GL_CLIENT_PIXEL_STORE_BIT)
         Fgl.C.Pack = s.Pack, Fgl.C.Unpack = s.Unpack, Fgl.C.PackBuffer = s.PackBuffer;
@@ -642,7 +669,9 @@ void fgl_glGetIntegerv(GLenum pname, GLint* params) {
         params[0] = kFglUnits;
         return;
     case GL_MAX_TEXTURE_SIZE:
-        if (FglReady("glGetIntegerv")) Fgl.Es.GetIntegerv(GL_MAX_TEXTURE_SIZE, params);
+        if (!FglReady("glGetIntegerv")) return;
+        Fgl.Es.GetIntegerv(GL_MAX_TEXTURE_SIZE, params);
+        ++Fgl.Counters.Queries;
         return;
     case GL_MATRIX_MODE:
         params[0] = static_cast<GLint>(a.MatrixMode);

@@ -136,14 +136,23 @@ void SetPointer(const char* call, TFglArray& array, GLint size, GLenum type, GLs
         return;
     }
     array.Size = size, array.Type = type, array.Stride = stride, array.Pointer = pointer;
+    array.Buffer = Fgl.C.ArrayBuffer;
 }
 
-// Reads element `index` of an array into `out` (up to 4 floats); missing components keep their value.
+// Reads element `index` of an array into `out` (up to 4 floats); missing components keep their value, and
+// so do all of them past the end of the array's buffer.
 void Fetch(const TFglArray& array, int index, float* out) {
     const int elementBytes = array.Size * (array.Type == GL_FLOAT ? 4 : 1);
     const size_t stride =
         array.Stride ? static_cast<size_t>(array.Stride) : static_cast<size_t>(elementBytes);
-    const uint8_t* p = static_cast<const uint8_t*>(array.Pointer) + stride * static_cast<size_t>(index);
+    const size_t at = reinterpret_cast<uintptr_t>(array.Pointer) + stride * static_cast<size_t>(index);
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(at);
+    if (array.Buffer) {
+        auto found = Fgl.Buffers.find(array.Buffer);
+        if (found == Fgl.Buffers.end() || at + static_cast<size_t>(elementBytes) > found->second.Data.size())
+            return;
+        p = found->second.Data.data() + at;
+    }
     if (array.Type == GL_FLOAT) {
         std::memcpy(out, p, static_cast<size_t>(array.Size) * 4);
     } else {
@@ -223,6 +232,7 @@ void fgl_glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoid
 
 void fgl_glDrawArrays(GLenum mode, GLint first, GLsizei count) {
     if (!ReadyToDraw(FglIsPrimitiveMode(mode), count >= 0 && first >= 0)) return;
+    if (FglDrawFromBuffer(mode, first, count)) return;
     Fgl.Gathered.resize(static_cast<size_t>(count));
     for (GLsizei i = 0; i < count; ++i)
         Gather(first + i, Fgl.Gathered[static_cast<size_t>(i)]);
@@ -249,21 +259,40 @@ void fgl_glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* i
 //----------------------------------------------------------------------------------------------------------
 // [SECTION] Assembly
 
+namespace {
+
+// The floats per vertex of what the layout holds.
+TFglLayout Sized(TFglLayout layout) {
+    layout.Floats = 8 + (layout.Normal ? 3 : 0);
+    for (int u = 0; u < kFglUnits; ++u)
+        if (layout.Tex[u]) layout.Floats += 4;
+    if (layout.Line) layout.Floats = layout.Floats * 2 + 2;
+    return layout;
+}
+
+} // namespace
+
+TFglLayout FglLayoutOf(const TFglVariant& variant) {
+    TFglLayout layout;
+    for (int u = 0; u < kFglUnits; ++u)
+        layout.Tex[u] = variant.Units[u].On != 0;
+    layout.Normal = variant.Normal != 0;
+    layout.Line = variant.Class == fpcWideLines;
+    return Sized(layout);
+}
+
 TFglLayout FglLayoutFor(TFglPrimClass primClass) {
     TFglLayout layout;
     bool sphere = false;
     for (int u = 0; u < kFglUnits; ++u) {
         layout.Tex[u] = FglUnitTexture(u) != nullptr;
         if (!layout.Tex[u]) continue;
-        layout.Floats += 4;
         for (int c = 0; c < 2; ++c)
             sphere = sphere || (Fgl.A.Units[u].Gen[c].Enabled && Fgl.A.Units[u].Gen[c].Mode == GL_SPHERE_MAP);
     }
     layout.Normal = Fgl.A.Lighting || sphere;
-    if (layout.Normal) layout.Floats += 3;
     layout.Line = primClass == fpcWideLines;
-    if (layout.Line) layout.Floats *= 2;
-    return layout;
+    return Sized(layout);
 }
 
 const TFglTexture* FglUnitTexture(int u) {
@@ -295,16 +324,31 @@ void Triangle(const TFglLayout& layout, const TFglVertex* v, int a, int b, int c
     Emit(layout, v[c]);
 }
 
+// The corners of a line's quad, (side, end) each: two triangles from end 0 to end 1, the plain form's six
+// corners, or the indexed form's first four and kQuadIndices.
+const float kCorners[6][2] = {{-1, 0}, {1, 0}, {-1, 1}, {-1, 1}, {1, 0}, {1, 1}};
+const float kIndexedCorners[4][2] = {{-1, 0}, {1, 0}, {-1, 1}, {1, 1}};
+const uint32_t kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
+
 void Segment(const TFglLayout& layout, const TFglVertex* v, int a, int b) {
     if (!layout.Line) {
         Emit(layout, v[a]);
         Emit(layout, v[b]);
         return;
     }
-    // One instance: both ends; the vertex shader places the quad's corners.
-    Put(layout, v[a]);
-    Put(layout, v[b]);
-    ++Fgl.Pending.Vertices;
+    // Every corner holds both ends; the vertex shader places it.
+    const bool indexed = Fgl.LineForm == fglLinesIndexed;
+    const float(*corners)[2] = indexed ? kIndexedCorners : kCorners;
+    const int count = indexed ? 4 : 6;
+    if (indexed)
+        for (uint32_t index : kQuadIndices)
+            Fgl.Pending.Indices.push_back(static_cast<uint32_t>(Fgl.Pending.Vertices) + index);
+    for (int i = 0; i < count; ++i) {
+        Put(layout, v[a]);
+        Put(layout, v[b]);
+        Fgl.Pending.Data.insert(Fgl.Pending.Data.end(), corners[i], corners[i] + 2);
+        ++Fgl.Pending.Vertices;
+    }
 }
 
 } // namespace

@@ -34,7 +34,7 @@
     X(void, DepthRangef, (GLfloat, GLfloat))                                                                 \
     X(void, Disable, (GLenum))                                                                               \
     X(void, DrawArrays, (GLenum, GLint, GLsizei))                                                            \
-    X(void, DrawArraysInstanced, (GLenum, GLint, GLsizei, GLsizei))                                          \
+    X(void, DrawElements, (GLenum, GLsizei, GLenum, const void*))                                            \
     X(void, Enable, (GLenum))                                                                                \
     X(void, EnableVertexAttribArray, (GLuint))                                                               \
     X(void, DisableVertexAttribArray, (GLuint))                                                              \
@@ -67,7 +67,6 @@
     X(void, UniformMatrix4fv, (GLint, GLsizei, GLboolean, const GLfloat*))                                   \
     X(void, UseProgram, (GLuint))                                                                            \
     X(void, VertexAttrib4f, (GLuint, GLfloat, GLfloat, GLfloat, GLfloat))                                    \
-    X(void, VertexAttribDivisor, (GLuint, GLuint))                                                           \
     X(void, VertexAttribPointer, (GLuint, GLint, GLenum, GLboolean, GLsizei, const void*))                   \
     X(void, Viewport, (GLint, GLint, GLsizei, GLsizei))
 

@@ -83,8 +83,13 @@
    glGetString, glGetStringi     GL_VENDOR, GL_RENDERER, GL_VERSION ("1.1 ..."), GL_EXTENSIONS:
                                  GL_ARB_multitexture GL_EXT_texture_env_combine GL_NV_texture_env_combine4
                                  GL_EXT_transform_feedback (of which only GL_RASTERIZER_DISCARD)
-   glGenBuffers, glDeleteBuffers, glBindBuffer, glBufferData, glMapBuffer, glUnmapBuffer
-                                 GL_PIXEL_PACK_BUFFER only (kept in memory: WebGL cannot map buffers)
+                                 GL_ARB_vertex_buffer_object (as glBindBuffer says)
+   glGenBuffers, glDeleteBuffers, glBindBuffer, glBufferData
+                                 GL_PIXEL_PACK_BUFFER, GL_ARRAY_BUFFER (kept in memory; the array pointers
+                                 set while one is bound are offsets into it; glDrawArrays of triangles,
+                                 strips or fans whose enabled arrays are all floats in one buffer draws
+                                 from an ES copy made at the first draw after glBufferData)
+   glMapBuffer, glUnmapBuffer    GL_PIXEL_PACK_BUFFER (kept in memory: WebGL cannot map buffers)
    gluPerspective, gluLookAt     all
    gluBuild2DMipmaps             GL_TEXTURE_2D; the glTexImage2D formats x GL_UNSIGNED_BYTE
    gluScaleImage                 the glTexImage2D formats x GL_UNSIGNED_BYTE */

@@ -7,63 +7,69 @@
 #include <cmath>
 #include <cstring>
 #include <string>
-
-namespace {
+#include <type_traits>
 
 //----------------------------------------------------------------------------------------------------------
 // [SECTION] Keys
 
-enum TGen : char { genNone, genObject, genEye, genSphere };
+static_assert(std::has_unique_object_representations_v<TFglVariant>, "a variant's bytes are its key");
 
-char GenOf(const TFglTexGen& gen) {
-    if (!gen.Enabled) return genNone;
-    return gen.Mode == GL_OBJECT_LINEAR ? genObject : gen.Mode == GL_EYE_LINEAR ? genEye : genSphere;
+namespace {
+
+TFglGen GenOf(const TFglTexGen& gen) {
+    if (!gen.Enabled) return fglGenNone;
+    return gen.Mode == GL_OBJECT_LINEAR ? fglGenObject : gen.Mode == GL_EYE_LINEAR ? fglGenEye : fglGenSphere;
 }
 
-void Put(std::string& key, uint32_t value) {
-    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+uint16_t Enum(GLenum value) {
+    return static_cast<uint16_t>(value);
 }
 
-std::string KeyFor(TFglPrimClass primClass, const TFglLayout& layout) {
+} // namespace
+
+TFglVariant FglVariantFor(TFglPrimClass primClass) {
     const TFglAttribs& a = Fgl.A;
-    std::string key;
-    key.reserve(64);
-    key += static_cast<char>(primClass);
-    key += static_cast<char>(primClass == fpcWideLines ? a.LineSmooth
-                             : primClass == fpcPoints  ? a.PointSmooth
-                                                       : 0);
-    key += static_cast<char>(a.Lighting);
+    const TFglLayout layout = FglLayoutFor(primClass);
+    TFglVariant v;
+    v.Class = static_cast<uint8_t>(primClass);
+    v.Smooth = primClass == fpcWideLines ? a.LineSmooth : primClass == fpcPoints ? a.PointSmooth : 0;
+    v.Lighting = a.Lighting;
     if (a.Lighting) {
-        key += static_cast<char>(a.Light0);
-        Put(key, a.ColorMaterial ? a.ColorMaterialMode : 0);
+        v.Light0 = a.Light0;
+        v.ColorMaterialMode = a.ColorMaterial ? Enum(a.ColorMaterialMode) : 0;
     }
-    key += static_cast<char>(a.Fog);
-    if (a.Fog) Put(key, a.FogMode);
-    Put(key, a.AlphaTest ? a.AlphaFunc : 0);
+    v.Fog = a.Fog;
+    if (a.Fog) v.FogMode = Enum(a.FogMode);
+    v.AlphaFunc = a.AlphaTest ? Enum(a.AlphaFunc) : 0;
+    v.Normal = layout.Normal;
     for (int u = 0; u < kFglUnits; ++u) {
-        if (!layout.Tex[u]) {
-            key += '-';
-            continue;
-        }
+        if (!layout.Tex[u]) continue;
         const TFglUnit& unit = a.Units[u];
-        key += 'u';
-        Put(key, FglUnitTexture(u)->BaseFormat);
-        key += GenOf(unit.Gen[0]);
-        key += GenOf(unit.Gen[1]);
+        TFglVariant::TUnit& k = v.Units[u];
+        k.On = 1;
+        k.BaseFormat = Enum(FglUnitTexture(u)->BaseFormat);
+        k.GenS = GenOf(unit.Gen[0]);
+        k.GenT = GenOf(unit.Gen[1]);
         const TFglTexEnv& env = unit.Env;
-        Put(key, env.Mode);
+        k.Mode = Enum(env.Mode);
         if (env.Mode == GL_COMBINE_EXT || env.Mode == GL_COMBINE4_NV) {
-            Put(key, env.CombineRGB);
-            Put(key, env.CombineAlpha);
+            k.CombineRGB = Enum(env.CombineRGB);
+            k.CombineAlpha = Enum(env.CombineAlpha);
             for (int i = 0; i < 4; ++i) {
-                Put(key, env.SourceRGB[i]);
-                Put(key, env.SourceAlpha[i]);
-                Put(key, env.OperandRGB[i]);
-                Put(key, env.OperandAlpha[i]);
+                k.SourceRGB[i] = Enum(env.SourceRGB[i]);
+                k.SourceAlpha[i] = Enum(env.SourceAlpha[i]);
+                k.OperandRGB[i] = Enum(env.OperandRGB[i]);
+                k.OperandAlpha[i] = Enum(env.OperandAlpha[i]);
             }
         }
     }
-    return key;
+    return v;
+}
+
+namespace {
+
+std::string KeyOf(const TFglVariant& variant) {
+    return std::string(reinterpret_cast<const char*>(&variant), sizeof variant);
 }
 
 //----------------------------------------------------------------------------------------------------------
@@ -75,10 +81,10 @@ std::string Unit(const char* name, int u) {
 
 const char* kCompare[] = {"false", "a < r", "a == r", "a <= r", "a > r", "a != r", "a >= r", "true"};
 
-std::string VertexShader(TFglPrimClass primClass, const TFglLayout& layout) {
-    const TFglAttribs& a = Fgl.A;
+std::string VertexShader(const TFglVariant& v, const TFglLayout& layout) {
+    const TFglPrimClass primClass = static_cast<TFglPrimClass>(v.Class);
     std::string s = "#version 300 es\nprecision highp float;\n";
-    // A line's instance holds both ends: inputs at location n (end 0) and n + 7 (end 1).
+    // A line's corner holds both ends: inputs at location n (end 0) and n + 7 (end 1).
     auto input = [&](int location, const char* type, const std::string& name) {
         if (!layout.Line) {
             s += "layout(location = " + std::to_string(location) + ") in " + type + " " + name + ";\n";
@@ -97,7 +103,7 @@ std::string VertexShader(TFglPrimClass primClass, const TFglLayout& layout) {
                  "[2];\nuniform vec4 " + Unit("uEyePlane", u) + "[2];\nout vec4 " + Unit("vTex", u) + ";\n";
         }
     if (layout.Line) s += "layout(location = 14) in vec2 aCorner;\nout vec3 vLine;\n";
-    if (a.Lighting) s += "uniform vec4 uMatAmbient, uMatDiffuse, uMatEmission;\n";
+    if (v.Lighting) s += "uniform vec4 uMatAmbient, uMatDiffuse, uMatEmission;\n";
     s += "uniform mat4 uModelView, uProjection;\nuniform mat3 uNormalMatrix;\nuniform vec4 uViewport;\n"
          "uniform float uLineWidth, uPointSize;\nout vec4 vColor;\nout float vFog;\n"
          "void main() {\n";
@@ -116,9 +122,9 @@ std::string VertexShader(TFglPrimClass primClass, const TFglLayout& layout) {
     }
     s += "    vec4 eye = uModelView * aPos;\n";
     if (layout.Normal) s += "    vec3 normal = uNormalMatrix * aNormal;\n";
-    if (a.Lighting) {
+    if (v.Lighting) {
         // GL_LIGHT0 and the material at OpenGL's defaults; colour material replaces what its mode names.
-        const GLenum mode = a.ColorMaterial ? a.ColorMaterialMode : 0;
+        const GLenum mode = v.ColorMaterialMode;
         const std::string color = "clamp(aColor, 0.0, 1.0)";
         s += "    vec4 ma = " +
              (mode == GL_AMBIENT_AND_DIFFUSE || mode == GL_AMBIENT ? color : "uMatAmbient") + ";\n";
@@ -126,31 +132,31 @@ std::string VertexShader(TFglPrimClass primClass, const TFglLayout& layout) {
              (mode == GL_AMBIENT_AND_DIFFUSE || mode == GL_DIFFUSE ? color : "uMatDiffuse") + ";\n";
         s += "    vec4 me = " + (mode == GL_EMISSION ? color : "uMatEmission") + ";\n";
         s += "    vec3 lit = me.rgb + 0.2 * ma.rgb;\n";
-        if (a.Light0) s += "    lit += max(dot(normal, vec3(0.0, 0.0, 1.0)), 0.0) * md.rgb;\n";
+        if (v.Light0) s += "    lit += max(dot(normal, vec3(0.0, 0.0, 1.0)), 0.0) * md.rgb;\n";
         s += "    vColor = vec4(clamp(lit, 0.0, 1.0), md.a);\n";
     } else {
         s += "    vColor = clamp(aColor, 0.0, 1.0);\n";
     }
     for (int u = 0; u < kFglUnits; ++u) {
         if (!layout.Tex[u]) continue;
-        const TFglUnit& unit = a.Units[u];
+        const TFglGen gen[2] = {static_cast<TFglGen>(v.Units[u].GenS), static_cast<TFglGen>(v.Units[u].GenT)};
         s += "    {\n        vec4 tc = " + Unit("aTex", u) + ";\n";
-        if (GenOf(unit.Gen[0]) == genSphere || GenOf(unit.Gen[1]) == genSphere)
+        if (gen[0] == fglGenSphere || gen[1] == fglGenSphere)
             s += "        vec3 r = reflect(normalize(eye.xyz), normal);\n"
                  "        float m = 2.0 * sqrt(r.x * r.x + r.y * r.y + (r.z + 1.0) * (r.z + 1.0));\n"
                  "        vec2 sphere = r.xy / m + 0.5;\n";
         for (int c = 0; c < 2; ++c) {
             const std::string component = c == 0 ? "tc.s" : "tc.t";
-            switch (GenOf(unit.Gen[c])) {
-            case genObject:
+            switch (gen[c]) {
+            case fglGenObject:
                 s += "        " + component + " = dot(" + Unit("uObjPlane", u) + "[" + std::to_string(c) +
                      "], aPos);\n";
                 break;
-            case genEye:
+            case fglGenEye:
                 s += "        " + component + " = dot(" + Unit("uEyePlane", u) + "[" + std::to_string(c) +
                      "], eye);\n";
                 break;
-            case genSphere:
+            case fglGenSphere:
                 s += "        " + component + " = sphere." + (c == 0 ? "x" : "y") + ";\n";
                 break;
             default:
@@ -185,7 +191,7 @@ std::string VertexShader(TFglPrimClass primClass, const TFglLayout& layout) {
              "    if (t0 > t1) { gl_Position = vec4(0.0, 0.0, -2.0, 1.0); vLine = vec3(0.0); return; }\n"
              "    clip = mix(c0, c1, t0);\n"
              "    other = mix(c0, c1, t1);\n";
-        if (!a.Lighting)
+        if (!v.Lighting)
             s += "    vColor = mix(vColor, clamp(aCorner.y < 0.5 ? aColor1 : aColor0, 0.0, 1.0), t0);\n";
         s += "    vec2 halfSize = 0.5 * uViewport.zw;\n"
              "    vec2 here = clip.xy / clip.w * halfSize, there = other.xy / other.w * halfSize;\n"
@@ -194,7 +200,7 @@ std::string VertexShader(TFglPrimClass primClass, const TFglLayout& layout) {
              "    float len = length(d);\n"
              "    vec2 dir = len > 0.0 ? d / len : vec2(1.0, 0.0);\n"
              "    vec2 perp = vec2(-dir.y, dir.x);\n";
-        if (a.LineSmooth)
+        if (v.Smooth)
             s += "    float hw = 0.5 * uLineWidth + 0.5, hl = 0.5 * len + 0.5;\n"
                  "    here += (first ? -0.5 : 0.5) * dir + aCorner.x * hw * perp;\n"
                  "    vLine = vec3(aCorner.x * hw, first ? -hl : hl, hl);\n";
@@ -267,9 +273,8 @@ std::string CombinerFunction(GLenum function, const std::string* arg, bool four)
     }
 }
 
-std::string UnitEnvironment(int u) {
-    const TFglTexEnv& env = Fgl.A.Units[u].Env;
-    const GLenum format = FglUnitTexture(u)->BaseFormat;
+std::string UnitEnvironment(const TFglVariant::TUnit& env, int u) {
+    const GLenum format = env.BaseFormat;
     const bool hasColor = format != GL_ALPHA;
     const bool hasAlpha = format == GL_ALPHA || format == GL_LUMINANCE_ALPHA || format == GL_RGBA;
     std::string s = "    {\n        vec4 t = " + Unit("tex", u) +
@@ -315,8 +320,8 @@ std::string UnitEnvironment(int u) {
     return s;
 }
 
-std::string FragmentShader(TFglPrimClass primClass, const TFglLayout& layout) {
-    const TFglAttribs& a = Fgl.A;
+std::string FragmentShader(const TFglVariant& v, const TFglLayout& layout) {
+    const TFglPrimClass primClass = static_cast<TFglPrimClass>(v.Class);
     std::string s = "#version 300 es\nprecision highp float;\nin vec4 vColor;\nin float vFog;\n"
                     "uniform vec4 uFog, uFogColor;\nuniform float uAlphaRef, uPointSize, "
                     "uLineHalfWidth;\nout vec4 fragColor;\n";
@@ -332,28 +337,28 @@ std::string FragmentShader(TFglPrimClass primClass, const TFglLayout& layout) {
             s += "    vec4 " + Unit("tex", u) + " = texture(" + Unit("uSampler", u) + ", " + Unit("vTex", u) +
                  ".xy / " + Unit("vTex", u) + ".w);\n";
     for (int u = 0; u < kFglUnits; ++u)
-        if (layout.Tex[u]) s += UnitEnvironment(u);
+        if (layout.Tex[u]) s += UnitEnvironment(v.Units[u], u);
     s += "    vec4 color = prev;\n";
-    if (a.Fog) {
+    if (v.Fog) {
         // uFog: start, end, density
-        if (a.FogMode == GL_LINEAR)
+        if (v.FogMode == GL_LINEAR)
             s += "    float f = (uFog.y - vFog) / (uFog.y - uFog.x);\n";
-        else if (a.FogMode == GL_EXP)
+        else if (v.FogMode == GL_EXP)
             s += "    float f = exp(-uFog.z * vFog);\n";
         else
             s += "    float f = exp(-(uFog.z * vFog) * (uFog.z * vFog));\n";
         s += "    color.rgb = mix(uFogColor.rgb, color.rgb, clamp(f, 0.0, 1.0));\n";
     }
-    if (primClass == fpcWideLines && a.LineSmooth)
+    if (primClass == fpcWideLines && v.Smooth)
         s += "    color.a *= clamp(uLineHalfWidth - abs(vLine.x), 0.0, 1.0) * clamp(vLine.z - abs(vLine.y), "
              "0.0, 1.0);\n";
-    if (primClass == fpcPoints && a.PointSmooth)
+    if (primClass == fpcPoints && v.Smooth)
         // A round point, as the reference rasteriser smooths one: the pixels whose centres lie within the
         // radius, fully covered.
         s += "    vec2 fromCentre = gl_PointCoord * 2.0 - 1.0;\n"
              "    if (dot(fromCentre, fromCentre) > 1.0) discard;\n";
-    if (a.AlphaTest) {
-        const int func = static_cast<int>(a.AlphaFunc - GL_NEVER);
+    if (v.AlphaFunc) {
+        const int func = static_cast<int>(v.AlphaFunc - GL_NEVER);
         s += "    float a = color.a, r = uAlphaRef;\n    if (!(" + std::string(kCompare[func]) +
              ")) discard;\n";
     }
@@ -371,6 +376,7 @@ GLuint Compile(GLenum type, const std::string& source) {
     Fgl.Es.CompileShader(shader);
     GLint ok = 0;
     Fgl.Es.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    ++Fgl.Counters.Queries;
     if (!ok) {
         char log[2048] = "";
         Fgl.Es.GetShaderInfoLog(shader, sizeof log, nullptr, log);
@@ -382,10 +388,12 @@ GLuint Compile(GLenum type, const std::string& source) {
     return shader;
 }
 
-TFglProgram Build(TFglPrimClass primClass, const TFglLayout& layout) {
+TFglProgram Build(const TFglVariant& variant) {
     TFglProgram p;
-    const GLuint vs = Compile(GL_VERTEX_SHADER, VertexShader(primClass, layout));
-    const GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, FragmentShader(primClass, layout)) : 0;
+    ++Fgl.Counters.VariantCompiles;
+    const TFglLayout layout = FglLayoutOf(variant);
+    const GLuint vs = Compile(GL_VERTEX_SHADER, VertexShader(variant, layout));
+    const GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, FragmentShader(variant, layout)) : 0;
     if (!fs) {
         if (vs) Fgl.Es.DeleteShader(vs);
         return p;
@@ -398,6 +406,7 @@ TFglProgram Build(TFglPrimClass primClass, const TFglLayout& layout) {
     Fgl.Es.DeleteShader(fs);
     GLint ok = 0;
     Fgl.Es.GetProgramiv(program, GL_LINK_STATUS, &ok);
+    ++Fgl.Counters.Queries;
     if (!ok) {
         char log[2048] = "";
         Fgl.Es.GetProgramInfoLog(program, sizeof log, nullptr, log);
@@ -406,7 +415,10 @@ TFglProgram Build(TFglPrimClass primClass, const TFglLayout& layout) {
         return p;
     }
     p.Program = program;
-    auto where = [&](const std::string& name) { return Fgl.Es.GetUniformLocation(program, name.c_str()); };
+    auto where = [&](const std::string& name) {
+        ++Fgl.Counters.Queries;
+        return Fgl.Es.GetUniformLocation(program, name.c_str());
+    };
     p.ModelView = where("uModelView");
     p.Projection = where("uProjection");
     p.NormalMatrix = where("uNormalMatrix");
@@ -506,6 +518,17 @@ void BindTextures(const TFglLayout& layout) {
     }
 }
 
+// Attribute arrays on for the locations in `wanted`, off for the rest.
+void EnableAttributes(unsigned wanted) {
+    unsigned& enabled = Fgl.Cache.EnabledAttributes;
+    for (GLuint location = 0; location < 15; ++location) {
+        const unsigned bit = 1u << location;
+        if ((wanted & bit) && !(enabled & bit)) Fgl.Es.EnableVertexAttribArray(location);
+        if (!(wanted & bit) && (enabled & bit)) Fgl.Es.DisableVertexAttribArray(location);
+    }
+    enabled = wanted;
+}
+
 void SetAttributes(const TFglLayout& layout) {
     const GLsizei stride = layout.Floats * 4;
     unsigned wanted = 0;
@@ -523,75 +546,213 @@ void SetAttributes(const TFglLayout& layout) {
         for (int u = 0; u < kFglUnits; ++u)
             if (layout.Tex[u]) attribute(static_cast<GLuint>(3 + u) + 7 * end, 4);
     }
-    const unsigned instanced = layout.Line ? wanted : 0u;
-    if (layout.Line) {
-        Fgl.Es.BindBuffer(GL_ARRAY_BUFFER, Fgl.CornerBuffer);
-        Fgl.Es.VertexAttribPointer(14, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-        Fgl.Es.BindBuffer(GL_ARRAY_BUFFER, Fgl.VertexBuffer);
-        wanted |= 1u << 14;
+    if (layout.Line) attribute(14, 2);
+    EnableAttributes(wanted);
+}
+
+const TFglProgram* ProgramOf(const TFglVariant& variant) {
+    std::string key = KeyOf(variant);
+    auto found = Fgl.Programs.find(key);
+    if (found == Fgl.Programs.end()) {
+        Fgl.ProgramOrder.push_back(key);
+        found = Fgl.Programs.emplace(std::move(key), Build(variant)).first;
     }
-    unsigned& enabled = Fgl.Cache.EnabledAttributes;
-    unsigned& divided = Fgl.Cache.InstancedAttributes;
-    for (GLuint location = 0; location < 15; ++location) {
-        const unsigned bit = 1u << location;
-        if ((wanted & bit) && !(enabled & bit)) Fgl.Es.EnableVertexAttribArray(location);
-        if (!(wanted & bit) && (enabled & bit)) Fgl.Es.DisableVertexAttribArray(location);
-        if ((instanced & bit) != (divided & bit))
-            Fgl.Es.VertexAttribDivisor(location, (instanced & bit) ? 1 : 0);
+    return found->second.Program ? &found->second : nullptr;
+}
+
+const char kHex[] = "0123456789abcdef";
+
+// Sets everything a draw of `primClass` takes but the vertices: ES state, the variant and its uniforms, the
+// textures. False when the variant does not build.
+bool UseProgramFor(TFglPrimClass primClass, const TFglLayout& layout) {
+    const TFglProgram* program = FglProgramFor(primClass);
+    if (!program) return false;
+    FglApplyDrawState();
+    if (Fgl.Cache.Program != program->Program) {
+        Fgl.Es.UseProgram(program->Program);
+        Fgl.Cache.Program = program->Program;
     }
-    enabled = wanted;
-    divided = instanced;
+    SetUniforms(*program, layout);
+    BindTextures(layout);
+    return true;
+}
+
+// The array's bytes for vertices first .. first + count - 1 lie within `size` bytes.
+bool Within(const TFglArray& array, GLint first, GLsizei count, size_t size) {
+    const size_t element = static_cast<size_t>(array.Size) * 4;
+    const size_t stride = array.Stride ? static_cast<size_t>(array.Stride) : element;
+    const size_t last = reinterpret_cast<uintptr_t>(array.Pointer) +
+                        stride * static_cast<size_t>(first + count - 1) + element;
+    return last <= size;
 }
 
 } // namespace
 
 const TFglProgram* FglProgramFor(TFglPrimClass primClass) {
-    const TFglLayout layout = FglLayoutFor(primClass);
-    const std::string key = KeyFor(primClass, layout);
-    auto found = Fgl.Programs.find(key);
-    if (found == Fgl.Programs.end()) found = Fgl.Programs.emplace(key, Build(primClass, layout)).first;
-    return found->second.Program ? &found->second : nullptr;
+    return ProgramOf(FglVariantFor(primClass));
 }
 
 void FglShutdownPrograms() {
     for (auto& entry : Fgl.Programs)
         if (entry.second.Program) Fgl.Es.DeleteProgram(entry.second.Program);
     Fgl.Programs.clear();
+    Fgl.ProgramOrder.clear();
     Fgl.Es.UseProgram(0);
     Fgl.Cache.Program = 0;
+}
+
+// A key as text: its bytes in hex, a run of zero bytes as '.' and the run's length in two hex digits, the zero
+// bytes at the end left out (most of a key is zero).
+const char* FixedGLVariantKeys(void) {
+    std::string& text = Fgl.KeysText;
+    text.clear();
+    for (const std::string& key : Fgl.ProgramOrder) {
+        size_t length = key.size();
+        while (length > 0 && key[length - 1] == 0)
+            --length;
+        for (size_t i = 0; i < length;) {
+            size_t zeros = 0;
+            while (i + zeros < length && key[i + zeros] == 0 && zeros < 255)
+                ++zeros;
+            const unsigned char byte = zeros > 1 ? static_cast<unsigned char>(zeros) : key[i];
+            if (zeros > 1) text += '.';
+            text += kHex[byte >> 4], text += kHex[byte & 15];
+            i += zeros > 1 ? zeros : 1;
+        }
+        text += '\n';
+    }
+    return text.c_str();
+}
+
+namespace {
+
+// The variant of one line of FixedGLVariantKeys's text; false for a line that is none.
+bool ParseKey(const char* line, const char* end, TFglVariant& variant) {
+    auto* bytes = reinterpret_cast<unsigned char*>(&variant);
+    std::memset(bytes, 0, sizeof variant);
+    size_t at = 0;
+    auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+    while (line < end) {
+        const bool run = *line == '.';
+        if (run) ++line;
+        if (end - line < 2 || digit(line[0]) < 0 || digit(line[1]) < 0) return false;
+        const size_t value = static_cast<size_t>(digit(line[0]) * 16 + digit(line[1]));
+        line += 2;
+        const size_t count = run ? value : 1;
+        if (at + count > sizeof variant) return false;
+        if (!run) bytes[at] = static_cast<unsigned char>(value);
+        at += count;
+    }
+    return at > 0;
+}
+
+} // namespace
+
+void FixedGLPrepareVariants(const char* keys) {
+    if (!keys || !FglReady("FixedGLPrepareVariants")) return;
+    for (const char* line = keys; *line;) {
+        const char* end = std::strchr(line, '\n');
+        if (!end) end = line + std::strlen(line);
+        TFglVariant variant;
+        if (ParseKey(line, end, variant))
+            ProgramOf(variant);
+        else if (end > line)
+            FglApproximated("FixedGLPrepareVariants", "a line that is no variant key is left out");
+        line = *end ? end + 1 : end;
+    }
+}
+
+TFixedGLCounters FixedGLGetCounters(void) {
+    return Fgl.Counters;
+}
+
+bool FglDrawFromBuffer(GLenum mode, GLint first, GLsizei count) {
+    const TFglClient& c = Fgl.C;
+    const GLuint name = c.Vertex.Buffer;
+    if (!name || (mode != GL_TRIANGLES && mode != GL_TRIANGLE_STRIP && mode != GL_TRIANGLE_FAN)) return false;
+    auto found = Fgl.Buffers.find(name);
+    if (found == Fgl.Buffers.end() || count <= 0) return false;
+    TFglBuffer& buffer = found->second;
+    for (const TFglArray* array : {&c.Vertex, &c.Color, &c.Normal, &c.TexCoord})
+        if (array->Enabled &&
+            (array->Buffer != name || array->Type != GL_FLOAT || !Within(*array, first, count, buffer.Data.size())))
+            return false;
+    // A colour of fewer than three components takes the rest from the current colour, as ES would not.
+    if (c.Color.Enabled && c.Color.Size < 3) return false;
+    FglFlush();
+    Fgl.Pending.Class = fpcTriangles; // the state a draw of triangles sets (culling)
+    const TFglLayout layout = FglLayoutFor(fpcTriangles);
+    if (!UseProgramFor(fpcTriangles, layout)) return true;
+    if (!buffer.EsName) Fgl.Es.GenBuffers(1, &buffer.EsName);
+    Fgl.Es.BindBuffer(GL_ARRAY_BUFFER, buffer.EsName);
+    if (!buffer.EsCurrent) {
+        Fgl.Es.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(buffer.Data.size()), buffer.Data.data(),
+                          GL_STATIC_DRAW);
+        Fgl.Counters.UploadedBytes += static_cast<double>(buffer.Data.size());
+        buffer.EsCurrent = true;
+    }
+    // The arrays from the buffer; what is not in an array is a constant attribute, as gathering gives it.
+    unsigned wanted = 0;
+    auto attribute = [&](GLuint location, const TFglArray& array, const float* current, int components) {
+        if (array.Enabled) {
+            Fgl.Es.VertexAttribPointer(location, array.Size, GL_FLOAT, GL_FALSE, array.Stride, array.Pointer);
+            wanted |= 1u << location;
+            return;
+        }
+        float value[4] = {0, 0, 0, 1};
+        std::memcpy(value, current, static_cast<size_t>(components) * sizeof(float));
+        Fgl.Es.VertexAttrib4f(location, value[0], value[1], value[2], value[3]);
+    };
+    const TFglArray none;
+    attribute(0, c.Vertex, nullptr, 0);
+    attribute(1, c.Color, Fgl.A.Color, 4);
+    if (layout.Normal) attribute(2, c.Normal, Fgl.A.Normal, 3);
+    for (int u = 0; u < kFglUnits; ++u)
+        if (layout.Tex[u]) attribute(static_cast<GLuint>(3 + u), u == 0 ? c.TexCoord : none, Fgl.A.TexCoord[u], 4);
+    EnableAttributes(wanted);
+    Fgl.Es.DrawArrays(mode, first, count);
+    ++Fgl.Counters.EsDraws;
+    Fgl.Counters.Vertices += count;
+    // The batches stream through the layer's own buffer; their attributes are pointed anew at each flush.
+    Fgl.Es.BindBuffer(GL_ARRAY_BUFFER, Fgl.VertexBuffer);
+    Fgl.EsTouched = true;
+    return true;
 }
 
 void FglFlush() {
     TFglBatch& batch = Fgl.Pending;
     if (!batch.Vertices || !FglReady("a draw")) {
         batch.Data.clear();
+        batch.Indices.clear();
         batch.Vertices = 0;
         return;
     }
     if (Fgl.A.StencilTest) FglUncovered("draw", "stencil test", GL_STENCIL_TEST);
     const TFglLayout layout = FglLayoutFor(batch.Class);
-    const TFglProgram* program = FglProgramFor(batch.Class);
-    if (program) {
-        FglApplyDrawState();
-        if (Fgl.Cache.Program != program->Program) {
-            Fgl.Es.UseProgram(program->Program);
-            Fgl.Cache.Program = program->Program;
-        }
-        SetUniforms(*program, layout);
-        BindTextures(layout);
-        Fgl.Es.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.Data.size() * sizeof(float)),
-                          batch.Data.data(), GL_STREAM_DRAW);
+    if (UseProgramFor(batch.Class, layout)) {
+        const size_t bytes = batch.Data.size() * sizeof(float);
+        Fgl.Es.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), batch.Data.data(), GL_STREAM_DRAW);
         SetAttributes(layout);
-        if (batch.Class == fpcWideLines) {
-            Fgl.Es.DrawArraysInstanced(GL_TRIANGLES, 0, 6, batch.Vertices);
+        TFixedGLCounters& counters = Fgl.Counters;
+        counters.UploadedBytes += static_cast<double>(bytes);
+        ++counters.EsDraws;
+        const GLenum mode = batch.Class == fpcLines    ? GL_LINES
+                            : batch.Class == fpcPoints ? GL_POINTS
+                                                       : GL_TRIANGLES;
+        if (!batch.Indices.empty()) {
+            const size_t indexBytes = batch.Indices.size() * sizeof(uint32_t);
+            Fgl.Es.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytes),
+                              batch.Indices.data(), GL_STREAM_DRAW);
+            Fgl.Es.DrawElements(mode, static_cast<GLsizei>(batch.Indices.size()), GL_UNSIGNED_INT, nullptr);
+            counters.UploadedBytes += static_cast<double>(indexBytes);
+            counters.Vertices += static_cast<double>(batch.Indices.size());
         } else {
-            const GLenum mode = batch.Class == fpcLines    ? GL_LINES
-                                : batch.Class == fpcPoints ? GL_POINTS
-                                                           : GL_TRIANGLES;
             Fgl.Es.DrawArrays(mode, 0, batch.Vertices);
+            counters.Vertices += batch.Vertices;
         }
         Fgl.EsTouched = true;
     }
     batch.Data.clear();
+    batch.Indices.clear();
     batch.Vertices = 0;
 }

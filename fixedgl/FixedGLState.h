@@ -121,7 +121,8 @@ struct TFglArray {
     GLint Size = 4;
     GLenum Type = GL_FLOAT;
     GLsizei Stride = 0;
-    const void* Pointer = nullptr;
+    const void* Pointer = nullptr; // an offset into Buffer when that is not 0
+    GLuint Buffer = 0;
 };
 
 struct TFglPixelStore {
@@ -132,6 +133,7 @@ struct TFglPixelStore {
 struct TFglClient {
     // GL_CLIENT_VERTEX_ARRAY_BIT
     TFglArray Vertex, Color, Normal, TexCoord;
+    GLuint ArrayBuffer = 0;
     // GL_CLIENT_PIXEL_STORE_BIT
     TFglPixelStore Pack, Unpack;
     GLuint PackBuffer = 0;
@@ -157,9 +159,13 @@ struct TFglTexture {
     }
 };
 
-struct TFglPackBuffer {
+// A buffer object: its bytes on the CPU; an array buffer drawn from also has an ES copy, made at its first
+// draw after glBufferData.
+struct TFglBuffer {
     std::vector<uint8_t> Data;
     bool Mapped = false;
+    GLuint EsName = 0;
+    bool EsCurrent = false;
 };
 
 // One vertex as immediate mode and the arrays deliver it.
@@ -186,20 +192,39 @@ struct TFglProgram {
 };
 
 // What a batch streams per vertex, in this order: position 4, colour 4, normal 3, each drawn unit's
-// coordinates 4. Expanded lines stream that once for each end per segment (one instance per segment),
-// and the six corners of a segment's quad come from a small buffer of their own.
+// coordinates 4. Each corner of an expanded line's quad streams that once for each end of its segment,
+// then the corner (side, end).
 struct TFglLayout {
     bool Normal = false;
     bool Tex[kFglUnits] = {false, false, false, false};
     bool Line = false;
-    int Floats = 8; // per vertex, or per segment for expanded lines
+    int Floats = 8; // per vertex (per corner, for expanded lines)
 };
+
+// The state that changes a variant's code, of fixed size with every byte set, so that its bytes are the key;
+// what does not apply is zero.
+struct TFglVariant {
+    uint8_t Class = 0;  // TFglPrimClass
+    uint8_t Smooth = 0; // GL_LINE_SMOOTH for expanded lines, GL_POINT_SMOOTH for points
+    uint8_t Lighting = 0, Light0 = 0, Fog = 0, Normal = 0;
+    uint16_t ColorMaterialMode = 0, FogMode = 0, AlphaFunc = 0; // AlphaFunc 0: no alpha test
+    struct TUnit {
+        uint8_t On = 0, GenS = 0, GenT = 0, Unused = 0; // Gen*: TFglGen
+        uint16_t BaseFormat = 0, Mode = 0, CombineRGB = 0, CombineAlpha = 0;
+        uint16_t SourceRGB[4] = {0, 0, 0, 0}, SourceAlpha[4] = {0, 0, 0, 0};
+        uint16_t OperandRGB[4] = {0, 0, 0, 0}, OperandAlpha[4] = {0, 0, 0, 0};
+    } Units[kFglUnits];
+};
+enum TFglGen : uint8_t { fglGenNone, fglGenObject, fglGenEye, fglGenSphere };
+TFglVariant FglVariantFor(TFglPrimClass primClass);
+TFglLayout FglLayoutOf(const TFglVariant& variant);
 TFglLayout FglLayoutFor(TFglPrimClass primClass);
 
 struct TFglBatch {
     TFglPrimClass Class = fpcNone;
     std::vector<float> Data;
-    int Vertices = 0; // or segments, for expanded lines
+    std::vector<uint32_t> Indices; // expanded lines in the indexed form
+    int Vertices = 0;
 };
 
 // ES state last set, to leave out calls that change nothing.
@@ -215,11 +240,14 @@ struct TFglEsCache {
     GLuint Program = 0;
     GLuint Textures[kFglUnits] = {0, 0, 0, 0};
     int EsActiveUnit = -1;
-    unsigned EnabledAttributes = 0, InstancedAttributes = 0;
+    unsigned EnabledAttributes = 0;
 };
 
 struct TFixedGLState {
     bool Started = false;
+    // Settings: the program's, kept across FixedGLInit.
+    TFixedGLLineForm LineForm = fglLinesIndexed;
+    int EsErrorInterval = 0; // ms between reads of ES's flag; 0: every glGetError
     TFglEs Es;
     int Width = 0, Height = 0;
 
@@ -233,7 +261,7 @@ struct TFixedGLState {
 
     std::unordered_map<GLuint, TFglTexture> Textures;
     GLuint NextTextureName = 1;
-    std::unordered_map<GLuint, TFglPackBuffer> PackBuffers;
+    std::unordered_map<GLuint, TFglBuffer> Buffers;
     GLuint NextBufferName = 1;
 
     // Immediate mode
@@ -246,13 +274,18 @@ struct TFixedGLState {
     // Errors and reports
     GLenum Error = GL_NO_ERROR;
     bool EsTouched = false; // ES calls since ES's error flag was last read
+    int64_t EsErrorReadAt = 0; // performance counter at the last read
     std::unordered_set<std::string> Reported;
 
     // ES objects
     std::unordered_map<std::string, TFglProgram> Programs;
-    GLuint VertexArray = 0, VertexBuffer = 0, CornerBuffer = 0;
+    std::vector<std::string> ProgramOrder; // keys, in the order compiled
+    GLuint VertexArray = 0, VertexBuffer = 0, IndexBuffer = 0;
     TFglEsCache Cache;
     std::vector<uint8_t> Scratch;
+
+    TFixedGLCounters Counters = {};
+    std::string KeysText; // FixedGLVariantKeys's answer
 
     std::string Vendor, Renderer, Version, Extensions;
     std::vector<std::string> ExtensionNames;
@@ -287,6 +320,11 @@ void FglAssemble(GLenum mode, const TFglVertex* vertices, int count);
 bool FglIsPrimitiveMode(GLenum mode);
 // Shader variants
 const TFglProgram* FglProgramFor(TFglPrimClass primClass);
+// Draws triangles straight from the ES copy of the array buffer every enabled array is in, when they all are
+// (floats, the texture coordinates unit 0's); false, having drawn nothing, otherwise.
+bool FglDrawFromBuffer(GLenum mode, GLint first, GLsizei count);
+// The variants the show meets, as FixedGLPrepareVariants takes them.
+extern const char* const kFglShowVariants;
 void FglShutdownPrograms();
 // Tight copy of client pixels laid out by `store`; returns the row stride in bytes.
 size_t FglRowStride(const TFglPixelStore& store, int width, int bytesPerPixel);

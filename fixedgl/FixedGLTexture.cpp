@@ -193,6 +193,7 @@ void FglUploadLevel(GLint level, GLenum baseFormat, int width, int height, const
     FglBindForEdit(texture);
     Fgl.Es.TexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(baseFormat), width, height, 0, baseFormat,
                       GL_UNSIGNED_BYTE, tight);
+    Fgl.Counters.UploadedBytes += static_cast<double>(width) * height * FglComponents(baseFormat);
     if (level == 0) {
         // A new level 0 starts the object's images anew, as far as completeness goes.
         texture.Levels = 0;
@@ -485,7 +486,7 @@ void fgl_glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum fo
     }
     uint8_t* out = static_cast<uint8_t*>(pixels);
     if (Fgl.C.PackBuffer) {
-        TFglPackBuffer& buffer = Fgl.PackBuffers[Fgl.C.PackBuffer];
+        TFglBuffer& buffer = Fgl.Buffers[Fgl.C.PackBuffer];
         const size_t needed = static_cast<size_t>(reinterpret_cast<uintptr_t>(pixels)) +
                               FglRowStride(Fgl.C.Pack, width, components) * static_cast<size_t>(height);
         if (buffer.Mapped || needed > buffer.Data.size()) {
@@ -499,6 +500,7 @@ void fgl_glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum fo
     const size_t rowBytes = static_cast<size_t>(width) * 4;
     Fgl.Scratch.resize(rowBytes * static_cast<size_t>(height));
     Fgl.Es.ReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, Fgl.Scratch.data());
+    ++Fgl.Counters.Queries;
     Fgl.EsTouched = true;
 
     const TFglAttribs& a = Fgl.A;
@@ -536,18 +538,22 @@ void fgl_glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum fo
 
 namespace {
 
-bool PackTarget(const char* call, GLenum target) {
-    if (target == GL_PIXEL_PACK_BUFFER) return true;
+// The binding of a buffer target the layer covers, or nullptr (said once).
+GLuint* Binding(const char* call, GLenum target) {
+    if (target == GL_PIXEL_PACK_BUFFER) return &Fgl.C.PackBuffer;
+    if (target == GL_ARRAY_BUFFER) return &Fgl.C.ArrayBuffer;
     FglUncovered(call, "target", target);
-    return false;
+    return nullptr;
 }
 
-TFglPackBuffer* BoundPackBuffer() {
-    if (!Fgl.C.PackBuffer) {
+TFglBuffer* BoundBuffer(const char* call, GLenum target) {
+    const GLuint* binding = Binding(call, target);
+    if (!binding) return nullptr;
+    if (!*binding) {
         FglSetError(GL_INVALID_OPERATION);
         return nullptr;
     }
-    return &Fgl.PackBuffers[Fgl.C.PackBuffer];
+    return &Fgl.Buffers[*binding];
 }
 
 } // namespace
@@ -558,48 +564,57 @@ void fgl_glGenBuffers(GLsizei n, GLuint* buffers) {
         return;
     }
     for (GLsizei i = 0; i < n; ++i) {
-        while (Fgl.PackBuffers.count(Fgl.NextBufferName))
+        while (Fgl.Buffers.count(Fgl.NextBufferName))
             ++Fgl.NextBufferName;
         buffers[i] = Fgl.NextBufferName;
-        Fgl.PackBuffers[Fgl.NextBufferName++];
+        Fgl.Buffers[Fgl.NextBufferName++];
     }
 }
 
 void fgl_glDeleteBuffers(GLsizei n, const GLuint* buffers) {
     for (GLsizei i = 0; i < n; ++i) {
-        if (buffers[i] == 0) continue;
-        Fgl.PackBuffers.erase(buffers[i]);
-        if (Fgl.C.PackBuffer == buffers[i]) Fgl.C.PackBuffer = 0;
+        const GLuint name = buffers[i];
+        auto found = Fgl.Buffers.find(name);
+        if (name == 0 || found == Fgl.Buffers.end()) continue;
+        if (found->second.EsName && FglReady("glDeleteBuffers")) Fgl.Es.DeleteBuffers(1, &found->second.EsName);
+        Fgl.Buffers.erase(found);
+        if (Fgl.C.PackBuffer == name) Fgl.C.PackBuffer = 0;
+        if (Fgl.C.ArrayBuffer == name) Fgl.C.ArrayBuffer = 0;
+        // Arrays keep the name of their buffer, as GL has them; drawing from a deleted one draws nothing.
     }
 }
 
 void fgl_glBindBuffer(GLenum target, GLuint buffer) {
-    if (!PackTarget("glBindBuffer", target)) return;
-    if (buffer) Fgl.PackBuffers[buffer];
-    Fgl.C.PackBuffer = buffer;
+    GLuint* binding = Binding("glBindBuffer", target);
+    if (!binding) return;
+    if (buffer) Fgl.Buffers[buffer];
+    *binding = buffer;
 }
 
 void fgl_glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
     (void)usage;
-    if (!PackTarget("glBufferData", target)) return;
     if (size < 0) {
         FglSetError(GL_INVALID_VALUE);
         return;
     }
-    TFglPackBuffer* buffer = BoundPackBuffer();
+    TFglBuffer* buffer = BoundBuffer("glBufferData", target);
     if (!buffer) return;
     buffer->Data.assign(static_cast<size_t>(size), 0);
     if (data) std::memcpy(buffer->Data.data(), data, static_cast<size_t>(size));
     buffer->Mapped = false;
+    buffer->EsCurrent = false;
 }
 
 void* fgl_glMapBuffer(GLenum target, GLenum access) {
-    if (!PackTarget("glMapBuffer", target)) return nullptr;
+    if (target != GL_PIXEL_PACK_BUFFER) {
+        FglUncovered("glMapBuffer", "target", target);
+        return nullptr;
+    }
     if (access != GL_READ_ONLY && access != GL_READ_WRITE && access != GL_WRITE_ONLY) {
         FglSetError(GL_INVALID_ENUM);
         return nullptr;
     }
-    TFglPackBuffer* buffer = BoundPackBuffer();
+    TFglBuffer* buffer = BoundBuffer("glMapBuffer", target);
     if (!buffer || buffer->Mapped) {
         if (buffer) FglSetError(GL_INVALID_OPERATION);
         return nullptr;
@@ -609,8 +624,11 @@ void* fgl_glMapBuffer(GLenum target, GLenum access) {
 }
 
 GLboolean fgl_glUnmapBuffer(GLenum target) {
-    if (!PackTarget("glUnmapBuffer", target)) return GL_FALSE;
-    TFglPackBuffer* buffer = BoundPackBuffer();
+    if (target != GL_PIXEL_PACK_BUFFER) {
+        FglUncovered("glUnmapBuffer", "target", target);
+        return GL_FALSE;
+    }
+    TFglBuffer* buffer = BoundBuffer("glUnmapBuffer", target);
     if (!buffer) return GL_FALSE;
     if (!buffer->Mapped) {
         FglSetError(GL_INVALID_OPERATION);

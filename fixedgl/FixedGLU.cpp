@@ -187,6 +187,7 @@ GLint fgl_gluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width, 
     FglChange();
     int maxSize = 0;
     Fgl.Es.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    ++Fgl.Counters.Queries;
     int w = NearestPower(width), h = NearestPower(height);
     while ((w > maxSize || h > maxSize) && maxSize > 0)
         w = w > 1 ? w / 2 : 1, h = h > 1 ? h / 2 : 1;

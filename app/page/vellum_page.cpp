@@ -1,10 +1,13 @@
 // The show's page (vellum.html): plays the demo with its music, started by the page after a click; with
 // ?time=T (centiseconds, as the capture tool's --time) it draws the show's frame at T, reached by playing
 // the frame pass through as a straight run would, without sound, and marks the page done.
-// ?time=T&frames=N then draws N frames more, for measurements.
+// ?time=T&frames=N then draws N frames more, for measurements. Each frame shown adds FixedGL's counts for it
+// to the page's figures (window.vellumFigures: esDraws, instances, vertices, uploadedBytes, variantCompiles,
+// queries; the first frame's include the start-up after the layer's own and the fast-forward).
 #include "contract/DemoFacts.h"
 #include "engine/Device.h"
 #include "fixedgl/FixedGL.h"
+#include "fixedgl/FixedGLSource.h"
 #include "parts/Registration.h"
 #include "platform/OpenGL.h"
 #include "platform/OpenGLTable.h"
@@ -36,6 +39,27 @@ struct TMoment {
 };
 std::unique_ptr<TMoment> Moment;
 
+// The layer's counts for the frames shown, each frame's added to the page's figures as it is shown.
+class TFrameCounts {
+public:
+    // From now on (the show started).
+    void Start() { Last = FixedGLGetCounters(); }
+    void Shown() {
+        const TFixedGLCounters now = FixedGLGetCounters();
+        KeepPageFigure("esDraws", now.EsDraws - Last.EsDraws);
+        KeepPageFigure("instances", now.Instances - Last.Instances);
+        KeepPageFigure("vertices", now.Vertices - Last.Vertices);
+        KeepPageFigure("uploadedBytes", now.UploadedBytes - Last.UploadedBytes);
+        KeepPageFigure("variantCompiles", now.VariantCompiles - Last.VariantCompiles);
+        KeepPageFigure("queries", now.Queries - Last.Queries);
+        Last = now;
+    }
+
+private:
+    TFixedGLCounters Last = {};
+};
+TFrameCounts FrameCounts;
+
 // Draws the frame at `text` centiseconds; the error text, empty when it was drawn.
 std::string DrawMoment(const std::string& text) {
     char* end = nullptr;
@@ -46,12 +70,14 @@ std::string DrawMoment(const std::string& text) {
     Moment = std::make_unique<TMoment>();
     TMoment& m = *Moment;
     StartShow(m.Show, m.Window, RegisterDemoParts);
+    FrameCounts.Start();
     TFramePass& pass = *m.Show.Pass;
     TFastForward forward(pass);
     forward.RunTo(time, kEndMarkTime);
     pass.Run(time, forward.DeltaTo(time));
     glFinish();
     m.Show.Device->Present();
+    FrameCounts.Shown();
     forward.Ran(time);
     // For measurements (&frames=N): N frames more as a straight 60 fps run goes on from T, each shown, with
     // the time each took to draw (the pass and glFinish) kept in the page.
@@ -67,6 +93,7 @@ std::string DrawMoment(const std::string& text) {
             KeepPageFigure("drawMs",
                            (ReadPerformanceCounter() - start) * 1000.0 / ReadPerformanceFrequency());
             m.Show.Device->Present();
+            FrameCounts.Shown();
             forward.Ran(next);
         }
     }
@@ -74,14 +101,15 @@ std::string DrawMoment(const std::string& text) {
 }
 
 // The page's GL is FixedGL over WebGL 2: every GL and GLU name the program and the linked plug-ins use
-// comes from it.
+// comes from it. Each read of WebGL's error flag waits for the GPU process: once a second is enough to
+// see one. Expanded lines go in FixedGL's indexed form, its default; ?lines=plain picks the other, for
+// measurements (bench/web/measure-page.mjs --query lines=plain).
 void DrawThroughFixedGL() {
-    TGLSource source;
-    source.Name = "FixedGL";
-    source.GetProcAddress = FixedGLGetProcAddress;
-    source.Start = FixedGLInit;
-    source.ContextsAreES = true;
-    UseGLSource(source);
+    FixedGLSetEsErrorInterval(1000);
+    std::string lines;
+    GetPageQuery("lines", lines);
+    if (lines == "plain") FixedGLSetLineForm(fglLinesPlain);
+    UseGLSource(FixedGLSource());
 }
 
 // The script's lint errors on the page, as the edit mode shows them over the show: a damaged script still
@@ -123,7 +151,15 @@ int main() {
     }
     SetPageState("playing");
     TDemoDriver driver(RegisterDemoParts);
-    driver.SetPresentObserver(KeepPageShowTime);
+    bool started = false;
+    driver.SetPresentObserver([&started](double time) {
+        KeepPageShowTime(time);
+        if (started)
+            FrameCounts.Shown();
+        else
+            FrameCounts.Start();
+        started = true;
+    });
     const int status = driver.Run(); // until Escape; an error has been shown on the page
     SetPageState("ended");
     MarkPageDone("");

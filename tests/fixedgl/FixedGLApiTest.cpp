@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -165,6 +166,100 @@ TEST(FixedGLReadBack, FormatsPackModesAndPackBuffersAgree) {
             EXPECT_NEAR(h[0], a[0] / 2.0, 1.0);
             EXPECT_NEAR(h[2], std::min(255.0, a[2] + 63.75), 1.0);
         }
+}
+
+//----------------------------------------------------------------------------------------------------------
+// [SECTION] Arrays in a buffer object
+
+// Interleaved position 3, normal 3, colour 4, texture coordinates 2: a lit, textured, coloured strip and a
+// quad, drawn from client memory (buffer 0) or from a buffer object made once.
+constexpr int kStride = 12;
+const float kStrip[] = {
+    -0.9f, -0.9f, 0.0f, 0, 0, 1, 1, 0, 0, 1, 0, 0, //
+    0.9f,  -0.8f, 0.1f, 0, 0.6f, 0.8f, 0, 1, 0, 1, 1, 0, //
+    -0.7f, 0.9f,  0.2f, 0.6f, 0, 0.8f, 0, 0, 1, 1, 0, 1, //
+    0.8f,  0.7f,  0.0f, 0, 0, 1, 1, 1, 0, 0.5f, 1, 1, //
+};
+
+void DrawStrip(GLuint buffer, GLenum mode) {
+    fgl_glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    const char* base = buffer ? nullptr : reinterpret_cast<const char*>(kStrip);
+    fgl_glEnableClientState(GL_VERTEX_ARRAY);
+    fgl_glEnableClientState(GL_NORMAL_ARRAY);
+    fgl_glEnableClientState(GL_COLOR_ARRAY);
+    fgl_glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    fgl_glVertexPointer(3, GL_FLOAT, kStride * 4, base);
+    fgl_glNormalPointer(GL_FLOAT, kStride * 4, base + 12);
+    fgl_glColorPointer(4, GL_FLOAT, kStride * 4, base + 24);
+    fgl_glTexCoordPointer(2, GL_FLOAT, kStride * 4, base + 40);
+    fgl_glBindBuffer(GL_ARRAY_BUFFER, 0); // the arrays keep their buffer
+    fgl_glDrawArrays(mode, 0, 4);
+    fgl_glDisableClientState(GL_VERTEX_ARRAY);
+    fgl_glDisableClientState(GL_NORMAL_ARRAY);
+    fgl_glDisableClientState(GL_COLOR_ARRAY);
+    fgl_glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+void LitTexturedScene(const std::function<void()>& draw) {
+    fgl_glClearColor(0.1f, 0.1f, 0.2f, 1.0f);
+    fgl_glClear(GL_COLOR_BUFFER_BIT);
+    const unsigned char texels[] = {255, 255, 255, 90, 90, 90, 160, 160, 160, 255, 200, 120};
+    GLuint texture = 0;
+    fgl_glGenTextures(1, &texture);
+    fgl_glBindTexture(GL_TEXTURE_2D, texture);
+    fgl_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    fgl_glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, texels);
+    fgl_glEnable(GL_TEXTURE_2D);
+    fgl_glEnable(GL_LIGHTING);
+    fgl_glEnable(GL_LIGHT0);
+    fgl_glEnable(GL_COLOR_MATERIAL);
+    draw();
+}
+
+TEST(FixedGLBuffers, ArraysInABufferDrawAsFromMemoryAndGoToESOnce) {
+    constexpr int kSize = 32;
+    double uploadedAgain = -1, drawsAgain = -1;
+    const TPicture memory = DrawThroughLayer([] { LitTexturedScene([] { DrawStrip(0, GL_TRIANGLE_STRIP); }); },
+                                             kSize, kSize);
+    const TPicture buffered = DrawThroughLayer(
+        [&] {
+            LitTexturedScene([&] {
+                GLuint buffer = 0;
+                fgl_glGenBuffers(1, &buffer);
+                fgl_glBindBuffer(GL_ARRAY_BUFFER, buffer);
+                fgl_glBufferData(GL_ARRAY_BUFFER, sizeof kStrip, kStrip, GL_STATIC_DRAW);
+                fgl_glBindBuffer(GL_ARRAY_BUFFER, 0);
+                DrawStrip(buffer, GL_TRIANGLE_STRIP);
+                fgl_glFinish();
+                const TFixedGLCounters before = FixedGLGetCounters();
+                DrawStrip(buffer, GL_TRIANGLE_STRIP);
+                fgl_glFinish();
+                const TFixedGLCounters after = FixedGLGetCounters();
+                uploadedAgain = after.UploadedBytes - before.UploadedBytes;
+                drawsAgain = after.EsDraws - before.EsDraws;
+            });
+        },
+        kSize, kSize);
+    // A mode ES does not draw goes the gathering way, from the buffer's bytes.
+    const TPicture quads = DrawThroughLayer(
+        [] {
+            LitTexturedScene([] {
+                GLuint buffer = 0;
+                fgl_glGenBuffers(1, &buffer);
+                fgl_glBindBuffer(GL_ARRAY_BUFFER, buffer);
+                fgl_glBufferData(GL_ARRAY_BUFFER, sizeof kStrip, kStrip, GL_STATIC_DRAW);
+                DrawStrip(buffer, GL_QUAD_STRIP);
+            });
+        },
+        kSize, kSize);
+    const TPicture quadsFromMemory = DrawThroughLayer(
+        [] { LitTexturedScene([] { DrawStrip(0, GL_QUAD_STRIP); }); }, kSize, kSize);
+    ASSERT_FALSE(memory.Rgba.empty() || buffered.Rgba.empty()) << "no ES 3.0 context";
+    EXPECT_TRUE(memory.Rgba == buffered.Rgba);
+    EXPECT_TRUE(quads.Rgba == quadsFromMemory.Rgba);
+    EXPECT_FALSE(memory.Rgba == quads.Rgba) << "the two modes differ, or the scene shows nothing";
+    EXPECT_EQ(uploadedAgain, 0) << "the buffer's bytes went to ES again";
+    EXPECT_EQ(drawsAgain, 1);
 }
 
 TEST(FixedGLState, ErrorsDiscardQueriesAndReports) {

@@ -1,5 +1,6 @@
 // Each feature scene drawn by the real fixed-function pipeline and through FixedGL: the pictures agree
 // within the show's tolerance.
+#include "fixedgl/FixedGL.h"
 #include "tests/fixedgl/ComparePictures.h"
 #include "tests/fixedgl/FeatureScenes.h"
 
@@ -46,6 +47,23 @@ TEST(FixedGLEdges, RoundPointsAndCutLinesCoverTheReferencesPixels) {
         const TPictureDifference d = Compare(plain, through);
         EXPECT_LE(d.FarFraction * kWidth * kHeight, 4.0) << name << ": pixels more than 16/255 off";
     }
+}
+
+// Expanded lines go to ES as a plain or an indexed triangle list, whichever a platform draws faster: the
+// corners and triangles are the same, and so must the pixels be.
+TEST(FixedGLLineForms, PlainAndIndexedDrawTheSamePixels) {
+    for (int index = 0; index < layer::FeatureSceneCount; ++index) {
+        const std::string name = layer::FeatureScenes[index].Name;
+        if (name.rfind("Lines", 0) != 0) continue;
+        TPicture pictures[2];
+        for (TFixedGLLineForm form : {fglLinesPlain, fglLinesIndexed}) {
+            FixedGLSetLineForm(form);
+            pictures[form] = DrawThroughLayer(layer::FeatureScenes[index].Draw, kWidth, kHeight);
+        }
+        ASSERT_FALSE(pictures[0].Rgba.empty()) << "no ES 3.0 context, or the layer did not start";
+        EXPECT_TRUE(pictures[0].Rgba == pictures[1].Rgba) << name;
+    }
+    FixedGLSetLineForm(fglLinesIndexed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, FixedGLFeature, ::testing::Range(0, plain::FeatureSceneCount),
