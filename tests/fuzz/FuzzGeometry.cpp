@@ -3,6 +3,7 @@
 #include "engine/AnimPrimitive.h"
 #include "engine/ChuncFormat.h"
 #include "engine/Primitive.h"
+#include "platform/GLContext.h"
 #include "platform/DemoError.h"
 #include "platform/Stream.h"
 
@@ -10,8 +11,12 @@
 #include <cstdlib>
 #include <memory>
 
-// Drawing is never reached here; the GL error check is the only GL-side symbol the readers need.
+// Drawing is never reached here; the GL error check and the current context's name (for the static
+// buffer a node may own) are the only GL-side symbols the readers need.
 int CheckGLError(const char*) {
+    return 0;
+}
+uint64_t CurrentGLContextId() {
     return 0;
 }
 
