@@ -235,7 +235,9 @@ void TsgPrimitive::SelectPaintPath() {
 TsgPrimitive::TAttributeSizes TsgPrimitive::PlainSizes() const {
     TAttributeSizes sizes;
     sizes.Normal = Has(PF::Normal) && Fits(NormalOffset, 3);
-    sizes.Color = Has(PF::Color3) && Fits(ColorOffset, 3) ? 3 : Has(PF::Color4) && Fits(ColorOffset, 4) ? 4 : 0;
+    sizes.Color = Has(PF::Color3) && Fits(ColorOffset, 3)   ? 3
+                  : Has(PF::Color4) && Fits(ColorOffset, 4) ? 4
+                                                            : 0;
     const int32_t tc = TexCoordOffsets[0];
     sizes.TexCoord = Has(PF::TexCoord2(0)) && Fits(tc, 2) ? 2 : Has(PF::TexCoord3(0)) && Fits(tc, 3) ? 3 : 0;
     sizes.Position = Has(PF::Position4) && Fits(0, 4)   ? 4
@@ -318,7 +320,9 @@ bool TsgPrimitive::PaintVertexArray() {
     const int32_t tc = TexCoordOffsets[0];
     sizes.TexCoord = Has(PF::TexCoord2(0)) && Fits(tc, 2) ? 2 : Has(PF::TexCoord3(0)) && Fits(tc, 3) ? 3 : 0;
     sizes.Normal = Has(PF::Normal) && Fits(NormalOffset, 3);
-    sizes.Color = Has(PF::Color4) && Fits(ColorOffset, 4) ? 4 : Has(PF::Color3) && Fits(ColorOffset, 3) ? 3 : 0;
+    sizes.Color = Has(PF::Color4) && Fits(ColorOffset, 4)   ? 4
+                  : Has(PF::Color3) && Fits(ColorOffset, 3) ? 3
+                                                            : 0;
     PointArrays(sizes, reinterpret_cast<uintptr_t>(Data.data()));
     if (sizes.Color) glEnable(GL_COLOR_MATERIAL);
     const int pos = sizes.Position;

@@ -222,8 +222,8 @@ TEST(PrimitivePaint, StaticPathDrawsWhatThePlainPathDraws) {
     const Case cases[] = {
         {"triangle list, normals and RGB",
          PF::Triangles | PF::Position3 | PF::Normal | PF::Color3,
-         {0, 0, 0, 0, 0, 1, 1, 0, 0, 0.5f, 0, 0, 0, 0.6f, 0.8f, 0, 1, 0, 0.5f, 1, 0, 0, 0, 1, 0, 0, 1,
-          0, 0, 0, 0, 0, 1, 1, 1, 0, 1, 1, 0, 0.8f, 0, 0.6f, 0, 1, 1, 0.5f, 1, 0, 0, 0, 1, 1, 0, 1}},
+         {0, 0, 0, 0, 0, 1, 1, 0, 0, 0.5f, 0, 0, 0,    0.6f, 0.8f, 0, 1, 0, 0.5f, 1, 0, 0, 0, 1, 0, 0, 1,
+          0, 0, 0, 0, 0, 1, 1, 1, 0, 1,    1, 0, 0.8f, 0,    0.6f, 0, 1, 1, 0.5f, 1, 0, 0, 0, 1, 1, 0, 1}},
         {"strip, 2-float positions, RGBA",
          PF::TriangleStrip | PF::Position2 | PF::Color4,
          {0.5f, 0, 0, 1, 0, 1, 1, 0, 0, 1, 0, 0.5f, 0.5f, 1, 0, 1, 0, 1, 1, 1, 0, 1, 0, 0.5f}},

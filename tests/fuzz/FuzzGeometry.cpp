@@ -3,8 +3,8 @@
 #include "engine/AnimPrimitive.h"
 #include "engine/ChuncFormat.h"
 #include "engine/Primitive.h"
-#include "platform/GLContext.h"
 #include "platform/DemoError.h"
+#include "platform/GLContext.h"
 #include "platform/Stream.h"
 
 #include <cstdint>
