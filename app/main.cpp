@@ -1,5 +1,6 @@
 // vellum_2: plays the demo from the working directory until Escape; --edit for the demo maker's loop.
 #include "parts/Registration.h"
+#include "platform/Allocator.h"
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
@@ -9,6 +10,7 @@
 #include <cstring>
 
 int main(int argc, char** argv) {
+    KeepLargeBlocksInHeap();
     bool edit = false;
     bool console = false;
     const char* unknown = nullptr;

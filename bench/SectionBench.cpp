@@ -2,10 +2,18 @@
 // one full-screen blended quad of a 512 x 512 mipmapped texture, swap) drawn in the same process and run.
 // Every time includes finishing the GL work (glFinish). Run it from the demo directory (default: the
 // build's).
+//
+// It draws on the framebuffer a display gives the demo: 8 bits a colour, 24-bit depth, 8-bit stencil.
+// Offscreen, Mesa also offers 10-bit colour, which the demo's format choice prefers (the capture tool's
+// pictures are drawn so); there every pixel costs about a quarter more, floor included, so a floor timed
+// there is no longer the floor a plain RGBA8 program measures. --rgb10 times on that framebuffer instead.
 #include "tools/capture/CaptureSession.h"
 
 #include "engine/Device.h"
 #include "parts/Registration.h"
+#include "platform/Allocator.h"
+#include "platform/Audio.h"
+#include "platform/Environment.h"
 #include "platform/OpenGL.h"
 
 #include <algorithm>
@@ -214,29 +222,56 @@ void TimeReadBack(TCaptureSession& session) {
 
 } // namespace
 
+// The framebuffer's colour, depth and stencil bits, for the table's heading.
+std::string FramebufferBits() {
+    const GLenum names[] = {GL_RED_BITS,   GL_GREEN_BITS, GL_BLUE_BITS,
+                            GL_ALPHA_BITS, GL_DEPTH_BITS, GL_STENCIL_BITS};
+    GLint bits[6] = {};
+    for (int i = 0; i < 6; ++i)
+        glGetIntegerv(names[i], &bits[i]);
+    char text[96];
+    std::snprintf(text, sizeof text, "RGBA %d/%d/%d/%d, depth %d, stencil %d", bits[0], bits[1], bits[2],
+                  bits[3], bits[4], bits[5]);
+    return text;
+}
+
 int main(int argc, char** argv) {
+    KeepLargeBlocksInHeap(); // as the demo's programs do
     const char* dir = VELLUM_RUN_DIR;
-    bool readBack = false;
+    bool readBack = false, rgb10 = false;
+    std::vector<double> only; // section starts to time; empty: all
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--read-back") == 0) {
             readBack = true;
+        } else if (std::strcmp(argv[i], "--rgb10") == 0) {
+            rgb10 = true;
+        } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+            only.push_back(std::atof(argv[++i]));
         } else if (argv[i][0] != '-') {
             dir = argv[i];
         } else {
-            std::fprintf(stderr, "usage: vellum_section_bench [--read-back] [DEMO_DIR]\n");
+            std::fprintf(stderr,
+                         "usage: vellum_section_bench [--read-back] [--rgb10] [--only CS]... [DEMO_DIR]\n"
+                         "  --only CS: time only the section starting at CS (repeatable), e.g. under perf\n");
             return 2;
         }
     }
+    // Mesa's own switch for its 10-bit formats; other drivers ignore it.
+    if (!rgb10) SetEnvironmentValue("allow_rgb10_configs", "false", false);
     if (chdir(dir) != 0) {
         std::perror(dir);
         return 1;
     }
     try {
         TCaptureSession session(RegisterDemoParts);
+        // The music is decoded on a thread of its own for a moment after the start: a floor timed then
+        // would share the machine with it.
+        if (const TDecodedMusic* music = session.GetMusic(); music && music->IsValid())
+            music->WaitUntilDecoded();
         std::printf(
             "ms a frame, drawn and finished (glFinish); %g fps steps, %g s of each section after %g s "
-            "of lead-in\n\n",
-            kFps, kSectionLength / 100, kLeadIn / 100);
+            "of lead-in; %s\n\n",
+            kFps, kSectionLength / 100, kLeadIn / 100, FramebufferBits().c_str());
         std::printf("%-34s %-12s %8s %8s %8s %8s\n", "section", "cs", "median", "p99", "floor", "x floor");
         TFloorFrame floorFrame;
         const TStats floor = TimeFloor(session, floorFrame, kFloorFrames);
@@ -245,6 +280,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         double previous = 0;
         for (const TSection& section : kSections) {
+            if (!only.empty() && std::find(only.begin(), only.end(), section.Start) == only.end()) continue;
             // The ratio is to the floor measured right before the section, so load that comes and goes on
             // the machine cancels out.
             const TStats local = TimeFloor(session, floorFrame, kLocalFloorFrames);

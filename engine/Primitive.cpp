@@ -3,6 +3,7 @@
 
 #include "engine/ChuncFormat.h"
 #include "engine/GLError.h"
+#include "platform/GLContext.h"
 #include "platform/OpenGL.h"
 
 #include "platform/DemoError.h"
@@ -45,6 +46,10 @@ TsgPrimitive::TsgPrimitive(int32_t tag) : TsgTree(tag) {
     UsePositions3();
     UseTriangles();
     SetBit25();
+}
+
+TsgPrimitive::~TsgPrimitive() {
+    if (StaticBuffer != 0 && StaticContext == CurrentGLContextId()) glDeleteBuffers(1, &StaticBuffer);
 }
 
 //----------------------------------------------------------------------------------------------------------
@@ -227,42 +232,47 @@ void TsgPrimitive::SelectPaintPath() {
         OnPaint = [](TsgPrimitive& node) { return node.PaintPlain(); };
 }
 
+TsgPrimitive::TAttributeSizes TsgPrimitive::PlainSizes() const {
+    TAttributeSizes sizes;
+    sizes.Normal = Has(PF::Normal) && Fits(NormalOffset, 3);
+    sizes.Color = Has(PF::Color3) && Fits(ColorOffset, 3)   ? 3
+                  : Has(PF::Color4) && Fits(ColorOffset, 4) ? 4
+                                                            : 0;
+    const int32_t tc = TexCoordOffsets[0];
+    sizes.TexCoord = Has(PF::TexCoord2(0)) && Fits(tc, 2) ? 2 : Has(PF::TexCoord3(0)) && Fits(tc, 3) ? 3 : 0;
+    sizes.Position = Has(PF::Position4) && Fits(0, 4)   ? 4
+                     : Has(PF::Position3) && Fits(0, 3) ? 3
+                     : Has(PF::Position2) && Fits(0, 2) ? 2
+                                                        : 0;
+    return sizes;
+}
+
 bool TsgPrimitive::PaintPlain() {
     glEnable(GL_COLOR_MATERIAL);
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
     // One primitive type only: several triangle bits would nest glBegin, none would leave glEnd unmatched.
     unsigned mode = 0;
     if (TriangleMode(mode)) {
-        const bool normal = Has(PF::Normal) && Fits(NormalOffset, 3);
-        const int color = Has(PF::Color3) && Fits(ColorOffset, 3)   ? 3
-                          : Has(PF::Color4) && Fits(ColorOffset, 4) ? 4
-                                                                    : 0;
+        const TAttributeSizes sizes = PlainSizes();
         const int32_t tc = TexCoordOffsets[0];
-        const int tex = Has(PF::TexCoord2(0)) && Fits(tc, 2)   ? 2
-                        : Has(PF::TexCoord3(0)) && Fits(tc, 3) ? 3
-                                                               : 0;
-        const int pos = Has(PF::Position4) && Fits(0, 4)   ? 4
-                        : Has(PF::Position3) && Fits(0, 3) ? 3
-                        : Has(PF::Position2) && Fits(0, 2) ? 2
-                                                           : 0;
         const int32_t count = UsableVertexCount();
         glBegin(mode);
         for (int32_t v = 0; v < count; ++v) {
             const float* p = Data.data() + static_cast<size_t>(v) * static_cast<size_t>(Stride);
-            if (normal) glNormal3fv(p + NormalOffset);
-            if (color == 3)
+            if (sizes.Normal) glNormal3fv(p + NormalOffset);
+            if (sizes.Color == 3)
                 glColor3fv(p + ColorOffset);
-            else if (color == 4)
+            else if (sizes.Color == 4)
                 glColor4fv(p + ColorOffset);
-            if (tex == 2)
+            if (sizes.TexCoord == 2)
                 glTexCoord2fv(p + tc);
-            else if (tex == 3)
+            else if (sizes.TexCoord == 3)
                 glTexCoord3fv(p + tc);
-            if (pos == 4)
+            if (sizes.Position == 4)
                 glVertex4fv(p);
-            else if (pos == 3)
+            else if (sizes.Position == 3)
                 glVertex3fv(p);
-            else if (pos == 2)
+            else if (sizes.Position == 2)
                 glVertex2fv(p);
         }
         glEnd();
@@ -270,43 +280,52 @@ bool TsgPrimitive::PaintPlain() {
     return CheckGLError("TsgPrimitive.PaintPlain") == 0;
 }
 
-bool TsgPrimitive::PaintVertexArray() {
+void TsgPrimitive::PointArrays(const TAttributeSizes& sizes, uintptr_t base) {
     const GLsizei byteStride = Stride * 4;
-    const float* data = Data.data();
-    const int pos = Has(PF::Position3) && Fits(0, 3)   ? 3
-                    : Has(PF::Position4) && Fits(0, 4) ? 4
-                    : Has(PF::Position2) && Fits(0, 2) ? 2
-                                                       : 0;
+    const auto at = [base](int32_t offset) {
+        return reinterpret_cast<const void*>(base + static_cast<uintptr_t>(offset) * 4);
+    };
     glEnableClientState(GL_VERTEX_ARRAY);
-    if (pos) glVertexPointer(pos, GL_FLOAT, byteStride, data);
-    CheckGLError("TsgPrimitive.PaintVertexArray");
+    if (sizes.Position) glVertexPointer(sizes.Position, GL_FLOAT, byteStride, at(0));
+    CheckGLError("TsgPrimitive.PointArrays");
 
     // Arrays this node does not have are switched off, so that no array left on by another node is read
-    // with this node's indexes.
-    const int32_t tc = TexCoordOffsets[0];
-    const int tex = Has(PF::TexCoord2(0)) && Fits(tc, 2) ? 2 : Has(PF::TexCoord3(0)) && Fits(tc, 3) ? 3 : 0;
-    if (tex) {
+    // with this node's vertices.
+    if (sizes.TexCoord) {
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glTexCoordPointer(tex, GL_FLOAT, byteStride, data + tc);
+        glTexCoordPointer(sizes.TexCoord, GL_FLOAT, byteStride, at(TexCoordOffsets[0]));
     } else {
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
-    if (Has(PF::Normal) && Fits(NormalOffset, 3)) {
+    if (sizes.Normal) {
         glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, byteStride, data + NormalOffset);
+        glNormalPointer(GL_FLOAT, byteStride, at(NormalOffset));
     } else {
         glDisableClientState(GL_NORMAL_ARRAY);
     }
-    const int color = Has(PF::Color4) && Fits(ColorOffset, 4)   ? 4
-                      : Has(PF::Color3) && Fits(ColorOffset, 3) ? 3
-                                                                : 0;
-    if (color) {
+    if (sizes.Color) {
         glEnableClientState(GL_COLOR_ARRAY);
-        glEnable(GL_COLOR_MATERIAL);
-        glColorPointer(color, GL_FLOAT, byteStride, data + ColorOffset);
+        glColorPointer(sizes.Color, GL_FLOAT, byteStride, at(ColorOffset));
     } else {
         glDisableClientState(GL_COLOR_ARRAY);
     }
+}
+
+bool TsgPrimitive::PaintVertexArray() {
+    TAttributeSizes sizes;
+    sizes.Position = Has(PF::Position3) && Fits(0, 3)   ? 3
+                     : Has(PF::Position4) && Fits(0, 4) ? 4
+                     : Has(PF::Position2) && Fits(0, 2) ? 2
+                                                        : 0;
+    const int32_t tc = TexCoordOffsets[0];
+    sizes.TexCoord = Has(PF::TexCoord2(0)) && Fits(tc, 2) ? 2 : Has(PF::TexCoord3(0)) && Fits(tc, 3) ? 3 : 0;
+    sizes.Normal = Has(PF::Normal) && Fits(NormalOffset, 3);
+    sizes.Color = Has(PF::Color4) && Fits(ColorOffset, 4)   ? 4
+                  : Has(PF::Color3) && Fits(ColorOffset, 3) ? 3
+                                                            : 0;
+    PointArrays(sizes, reinterpret_cast<uintptr_t>(Data.data()));
+    if (sizes.Color) glEnable(GL_COLOR_MATERIAL);
+    const int pos = sizes.Position;
 
     unsigned mode = 0;
     if (pos && TriangleMode(mode)) {
@@ -337,6 +356,52 @@ bool TsgPrimitive::PaintVertexArray() {
         if (drawCount > 0) glDrawElements(mode, static_cast<GLsizei>(drawCount), GL_UNSIGNED_INT, indexes);
     }
     return CheckGLError("TsgPrimitive.PaintVertexArray") == 0;
+}
+
+void TsgPrimitive::SelectStaticPaintPath() {
+    OnPaint = [](TsgPrimitive& node) { return node.PaintStatic(); };
+}
+
+bool TsgPrimitive::PaintStatic() {
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    unsigned mode = 0;
+    const TAttributeSizes sizes = PlainSizes();
+    const int32_t count = UsableVertexCount();
+    if (!TriangleMode(mode) || sizes.Position == 0 || count == 0)
+        return CheckGLError("TsgPrimitive.PaintStatic") == 0;
+    // The buffer is made in the context current at the first paint, and again in any later one.
+    const uint64_t context = CurrentGLContextId();
+    if (context != StaticContext) {
+        StaticContext = context;
+        StaticBuffer = 0;
+        if (GLCaps.VertexBuffers && context != 0) {
+            GLuint buffer = 0;
+            glGenBuffers(1, &buffer);
+            glBindBuffer(GL_ARRAY_BUFFER, buffer);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count) * Stride * 4, Data.data(), GL_STATIC_DRAW);
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            // A buffer the driver could not fill is given up: the vertices are sent from Data instead.
+            if (CheckGLError("TsgPrimitive.PaintStatic") == 0) {
+                StaticBuffer = buffer;
+                StaticCount = count;
+            } else {
+                glDeleteBuffers(1, &buffer);
+            }
+        }
+    }
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    if (StaticBuffer) {
+        glBindBuffer(GL_ARRAY_BUFFER, StaticBuffer);
+        PointArrays(sizes, 0);
+        glDrawArrays(mode, 0, std::min(count, StaticCount));
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    } else {
+        PointArrays(sizes, reinterpret_cast<uintptr_t>(Data.data()));
+        glDrawArrays(mode, 0, count);
+    }
+    glPopClientAttrib();
+    return CheckGLError("TsgPrimitive.PaintStatic") == 0;
 }
 
 //----------------------------------------------------------------------------------------------------------

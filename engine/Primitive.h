@@ -1,5 +1,5 @@
-// The geometry node: interleaved float vertices with an optional index list, drawn in immediate mode or
-// from vertex arrays, with flat normals and a stored byte form (the model file format).
+// The geometry node: interleaved float vertices with an optional index list, drawn in immediate mode, from
+// vertex arrays or from a buffer made once, with flat normals and a stored byte form (the model file format).
 #pragma once
 
 #include "engine/Tree.h"
@@ -39,6 +39,7 @@ using TsgPaintHandler = std::function<bool(TsgPrimitive&)>;
 class TsgPrimitive : public TsgTree {
 public:
     explicit TsgPrimitive(int32_t tag = 0);
+    ~TsgPrimitive() override;
 
     // Stored form: [chunk header 2/3/0 when withHeader] Stride, VertexCount, IndexCount, Format, KeyTime,
     // then VertexCount x Stride floats. Outside input: counts are checked, a short or inconsistent stream
@@ -66,8 +67,14 @@ public:
 
     // Chooses the vertex-array path when there are indexes to draw, the immediate path otherwise.
     void SelectPaintPath();
+    // For a node whose vertices no longer change (a loaded model): drawn as PaintPlain draws it, but in one
+    // draw from a buffer object made on the first paint (from Data where the context has no buffer objects).
+    // Changes to Data after that first paint are not seen. The current colour and normal are left as they
+    // were, and so are the client arrays.
+    void SelectStaticPaintPath();
     bool PaintPlain();
     bool PaintVertexArray();
+    bool PaintStatic();
 
     // Addresses inside Data; nullptr for a vertex that does not exist.
     virtual float* VertexAt(int32_t index);
@@ -112,8 +119,24 @@ protected:
     int32_t TexCoordOffsets[8] = {};
 
 private:
+    // Floats a paint sends of each attribute (0: none) and whether it sends normals.
+    struct TAttributeSizes {
+        int Position = 0, Color = 0, TexCoord = 0;
+        bool Normal = false;
+    };
+    // What PaintPlain sends, for PaintStatic to send the same.
+    TAttributeSizes PlainSizes() const;
+    // Points the client arrays at the vertices starting at `base` (an address, or an offset into the
+    // bound buffer) and switches off those the sizes leave out.
+    void PointArrays(const TAttributeSizes& sizes, uintptr_t base);
+
     // Indexes that pass the checks, rebuilt only when some do not; kept to avoid per-frame allocation.
     std::vector<uint32_t> DrawIndexes;
+    // PaintStatic's buffer object (0: none, the vertices are sent from Data), the vertices in it and the
+    // context it was made for (CurrentGLContextId).
+    uint32_t StaticBuffer = 0;
+    int32_t StaticCount = 0;
+    uint64_t StaticContext = 0;
 };
 
 // Floats in count vertices of `stride` floats; raises EDemoError for a negative count or a byte size that a

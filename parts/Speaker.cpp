@@ -17,6 +17,7 @@ void TBass::Init(TDemoContext& context) {
     Model = std::make_unique<TsgPrimitive>();
     TFileStream stream("gubbe.myformat", TFileMode::OpenRead);
     Model->LoadFromStream(stream, true);
+    Model->SelectStaticPaintPath(); // the model never changes: sent to GL once, not every frame
     PunchSign = 1;
 }
 

@@ -163,6 +163,10 @@ void ResolveContext() {
     caps.Multitexture = caps.ARB_multitexture && GLTable.glActiveTextureARB != standIns.glActiveTextureARB;
     caps.RasterizerDiscard = caps.Version >= 30 || Contains(names, "GL_EXT_transform_feedback");
     caps.SwapControl = HasSwapControl();
+    caps.VertexBuffers =
+        (caps.Version >= 15 || Contains(names, "GL_ARB_vertex_buffer_object")) &&
+        GLTable.glGenBuffers != standIns.glGenBuffers && GLTable.glBindBuffer != standIns.glBindBuffer &&
+        GLTable.glBufferData != standIns.glBufferData && GLTable.glDeleteBuffers != standIns.glDeleteBuffers;
     GLCaps = caps;
     GLTable.glGetError(); // a failed query must not surface in the next node's check
 }

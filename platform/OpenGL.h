@@ -26,6 +26,7 @@
 #define glDepthRange GLTable.glDepthRange
 #define glDisable GLTable.glDisable
 #define glDisableClientState GLTable.glDisableClientState
+#define glDrawArrays GLTable.glDrawArrays
 #define glDrawElements GLTable.glDrawElements
 #define glEnable GLTable.glEnable
 #define glEnableClientState GLTable.glEnableClientState

@@ -76,6 +76,7 @@
     X(void, glDepthRange, (GLclampd, GLclampd))                                                              \
     X(void, glDisable, (GLenum))                                                                             \
     X(void, glDisableClientState, (GLenum))                                                                  \
+    X(void, glDrawArrays, (GLenum, GLint, GLsizei))                                                          \
     X(void, glDrawElements, (GLenum, GLsizei, GLenum, const GLvoid*))                                        \
     X(void, glEnable, (GLenum))                                                                              \
     X(void, glEnableClientState, (GLenum))                                                                   \
@@ -202,6 +203,8 @@ struct TGLCaps {
     bool RasterizerDiscard = false;
     // The window system lets the swap interval be set.
     bool SwapControl = false;
+    // Vertex arrays can be drawn from buffer objects (GL 1.5, or GL_ARB_vertex_buffer_object).
+    bool VertexBuffers = false;
 };
 extern TGLCaps GLCaps;
 

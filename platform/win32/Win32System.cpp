@@ -1,6 +1,7 @@
-// The performance counter and the environment.
+// The performance counter, the environment and the allocator's settings.
 #include "platform/win32/Win32Platform.h"
 
+#include "platform/Allocator.h"
 #include "platform/Environment.h"
 #include "platform/Timer.h"
 
@@ -30,3 +31,5 @@ void SetEnvironmentValue(const std::string& name, const std::string& value, bool
 void ClearEnvironmentValue(const std::string& name) {
     _putenv_s(name.c_str(), "");
 }
+
+void KeepLargeBlocksInHeap() {} // the C runtime's heap has no mapping threshold to set

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <string>
@@ -196,4 +197,98 @@ TEST(PrimitivePaint, TaggedNodeDrawsNothingButVisitsChildren) {
     parent.Add(child);
     EXPECT_TRUE(parent.Action());
     ExpectProbes({{0.1f, 0.1f, Black}, {0.9f, 0.9f, White}});
+}
+
+namespace {
+
+std::vector<uint8_t> ReadFrame() {
+    std::vector<uint8_t> pixels(800 * 600 * 4);
+    glReadPixels(0, 0, 800, 600, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+} // namespace
+
+TEST(PrimitivePaint, StaticPathDrawsWhatThePlainPathDraws) {
+    TGLTestContext gl;
+    ASSERT_TRUE(GLCaps.VertexBuffers) << "the test context draws from buffer objects";
+    struct Case {
+        const char* what;
+        uint32_t format;
+        std::vector<float> data;
+    };
+    // Lit so that normals count: a fan of two triangles with their own normals, and colours that go
+    // through the colour material.
+    const Case cases[] = {
+        {"triangle list, normals and RGB",
+         PF::Triangles | PF::Position3 | PF::Normal | PF::Color3,
+         {0, 0, 0, 0, 0, 1, 1, 0, 0, 0.5f, 0, 0, 0,    0.6f, 0.8f, 0, 1, 0, 0.5f, 1, 0, 0, 0, 1, 0, 0, 1,
+          0, 0, 0, 0, 0, 1, 1, 1, 0, 1,    1, 0, 0.8f, 0,    0.6f, 0, 1, 1, 0.5f, 1, 0, 0, 0, 1, 1, 0, 1}},
+        {"strip, 2-float positions, RGBA",
+         PF::TriangleStrip | PF::Position2 | PF::Color4,
+         {0.5f, 0, 0, 1, 0, 1, 1, 0, 0, 1, 0, 0.5f, 0.5f, 1, 0, 1, 0, 1, 1, 1, 0, 1, 0, 0.5f}},
+        {"fan, 4-float positions, texture coordinates, current colour",
+         PF::TriangleFan | PF::Position4 | PF::TexCoord2(0),
+         {0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 1, 0, 1, 0.5f, 0, 1, 1, 1, 0, 0.5f, 0, 1, 0, 1}},
+    };
+    for (const bool buffers : {true, false}) {
+        GLCaps.VertexBuffers = buffers;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (buffers ? ", from a buffer" : ", from memory"));
+            std::vector<uint8_t> frames[2];
+            for (int path = 0; path < 2; ++path) {
+                BeginFrame();
+                glEnable(GL_LIGHTING);
+                glEnable(GL_LIGHT0);
+                TsgPrimitive node;
+                node.SetFormat(c.format);
+                node.SetVertexCount(int32_t(c.data.size()) / node.GetStride());
+                node.Data = c.data;
+                if (path == 1) node.SelectStaticPaintPath();
+                EXPECT_TRUE(node.Action());
+                frames[path] = ReadFrame();
+                glDisable(GL_LIGHTING);
+            }
+            EXPECT_TRUE(frames[0] == frames[1]);
+            EXPECT_NE(std::count(frames[1].begin(), frames[1].end(), 0), std::ptrdiff_t(frames[1].size()));
+        }
+    }
+    GLCaps.VertexBuffers = true;
+}
+
+TEST(PrimitivePaint, StaticPathSendsTheVerticesOnceAndLeavesTheArraysAsTheyWere) {
+    TGLTestContext gl;
+    // Another node's colour array left on, the vertex array off.
+    TsgPrimitive coloured;
+    MakeGrid(coloured);
+    coloured.SelectPaintPath();
+    coloured.Action();
+    glDisableClientState(GL_VERTEX_ARRAY);
+
+    TsgPrimitive node;
+    node.SetFormat(PF::Triangles | PF::Position2);
+    node.SetVertexCount(3);
+    node.Data = {0, 0, 0.5f, 0, 0, 1};
+    node.SelectStaticPaintPath();
+    BeginFrame();
+    EXPECT_TRUE(node.Action());
+    ExpectProbes({{0.1f, 0.1f, White}, {0.6f, 0.6f, Black}});
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+    EXPECT_TRUE(glIsEnabled(GL_COLOR_ARRAY));
+    GLint bound = -1;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+
+    // Made once: later changes to the data are not sent (the triangle stays where it was).
+    node.Data = {1, 1, 0.5f, 1, 1, 0};
+    BeginFrame();
+    EXPECT_TRUE(node.Action());
+    ExpectProbes({{0.1f, 0.1f, White}, {0.9f, 0.9f, Black}});
+
+    // A context made later gets a buffer of its own.
+    TGLTestContext other;
+    BeginFrame();
+    EXPECT_TRUE(node.Action());
+    ExpectProbes({{0.9f, 0.9f, White}, {0.1f, 0.1f, Black}});
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

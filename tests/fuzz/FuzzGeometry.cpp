@@ -4,14 +4,19 @@
 #include "engine/ChuncFormat.h"
 #include "engine/Primitive.h"
 #include "platform/DemoError.h"
+#include "platform/GLContext.h"
 #include "platform/Stream.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 
-// Drawing is never reached here; the GL error check is the only GL-side symbol the readers need.
+// Drawing is never reached here; the GL error check and the current context's name (for the static
+// buffer a node may own) are the only GL-side symbols the readers need.
 int CheckGLError(const char*) {
+    return 0;
+}
+uint64_t CurrentGLContextId() {
     return 0;
 }
 
