@@ -4,28 +4,44 @@
 #include "engine/Device.h"
 #include "engine/GLError.h"
 #include "platform/Audio.h"
+#include "platform/DemoError.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
 #include "platform/OpenGL.h"
 #include "platform/Window.h"
 #include "runtime/FramePass.h"
 #include "runtime/Timing.h"
+#include "tools/capture/PluginPixelScale.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <string>
 
-TCaptureSession::TCaptureSession(const TPartRegistrar& registerParts) {
+TCaptureSession::TCaptureSession(const TPartRegistrar& registerParts, const TCaptureSize& size) : Size(size) {
     SetMessageReporter(StderrMessageReporter());
     Application::UseOffscreenVideo();
-    Window = std::make_unique<TPlatformWindow>("vellum_capture", kCaptureWidth, kCaptureHeight);
+    Window = std::make_unique<TPlatformWindow>("vellum_capture", Size.RenderWidth, Size.RenderHeight);
     Music = std::make_unique<TDecodedMusic>(kMusicFileName);
     if (!Music->IsValid()) {
         Log("capture", "%s: %s; the sound track is silent", kMusicFileName, Music->GetError().c_str());
     }
     StartShow(Show, *Window, registerParts);
-    Frame.assign(size_t(kCaptureWidth) * kCaptureHeight * 3, 0);
+    // The window system may give a smaller surface than asked for: a picture cut off compares nothing.
+    GLint limits[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, limits);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (viewport[2] != Size.RenderWidth || viewport[3] != Size.RenderHeight) {
+        throw EDemoError("cannot draw " + std::to_string(Size.RenderWidth) + " x " +
+                         std::to_string(Size.RenderHeight) + " pixels (the GL drew " +
+                         std::to_string(viewport[2]) + " x " + std::to_string(viewport[3]) + ", at most " +
+                         std::to_string(limits[0]) + " x " + std::to_string(limits[1]) +
+                         "); take a smaller --size or --supersample");
+    }
+    if (!Size.IsShowSize()) SetPluginPixelScale(Size.GetPixelScale());
+    Frame.assign(Size.GetFrameBytes(), 0);
 }
 
 TCaptureSession::~TCaptureSession() {
@@ -40,10 +56,10 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
-// The order the frame is read back in for video: on llvmpipe RGBA reads fastest (measured against RGB and
-// BGRA with vellum_section_bench --read-back); the colours are picked out while the rows turn upright.
+// The order the frame is read back in: on llvmpipe RGBA reads fastest (measured against RGB and BGRA with
+// vellum_section_bench --read-back); the colours are picked out while the rows turn upright.
 constexpr GLenum kReadBackFormat = GL_RGBA;
-constexpr size_t kReadBackBytes = size_t(kCaptureWidth) * kCaptureHeight * 4;
+constexpr int kRed = kReadBackFormat == GL_BGRA ? 2 : 0, kBlue = kReadBackFormat == GL_BGRA ? 0 : 2;
 
 } // namespace
 
@@ -53,7 +69,7 @@ const std::vector<uint8_t>& TCaptureSession::RenderFrame(double time, float fram
     Show.Pass->Run(time, frameDelta);
     glFinish(); // so that drawing and read-back are timed apart
     const auto drawn = Clock::now();
-    ReadFrameUpright(ReadBack, Frame);
+    ReadFrameUpright(Size, ReadBack, Frame);
     const auto read = Clock::now();
     Show.Device->Present();
     RenderSeconds += Seconds(start, drawn);
@@ -71,7 +87,7 @@ void TCaptureSession::QueueFrame(double time, float frameDelta, uint8_t* previou
         glGenBuffers(2, PixelBuffers);
         for (GLuint buffer : PixelBuffers) {
             glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
-            glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(kReadBackBytes), nullptr, GL_STREAM_READ);
+            glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(Size.GetReadBackBytes()), nullptr, GL_STREAM_READ);
         }
         glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     }
@@ -89,7 +105,7 @@ void TCaptureSession::QueueFrame(double time, float frameDelta, uint8_t* previou
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, PixelBuffers[Newest]);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, kCaptureWidth, kCaptureHeight, kReadBackFormat, GL_UNSIGNED_BYTE, nullptr);
+    glReadPixels(0, 0, Size.RenderWidth, Size.RenderHeight, kReadBackFormat, GL_UNSIGNED_BYTE, nullptr);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     glPopClientAttrib();
     const auto read = Clock::now();
@@ -107,10 +123,10 @@ void TCaptureSession::TakeFrame(uint8_t* rgb) {
         pixels = static_cast<const uint8_t*>(glMapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY));
     }
     if (pixels) {
-        UprightRgbFromReadBack(pixels, rgb);
+        FilterFrame(Size, pixels, kRed, kBlue, rgb);
         glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
     } else {
-        std::memset(rgb, 0, kCaptureFrameBytes);
+        std::memset(rgb, 0, Size.GetFrameBytes());
     }
     if (Newest >= 0) glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     ReadBackSeconds += Seconds(start, Clock::now());
@@ -124,13 +140,17 @@ bool TCaptureSession::DrawFrame(double time, float frameDelta) {
 }
 
 void TCaptureSession::MusicStretch(double fromCs, double toCs, std::vector<int16_t>& samples) const {
+    ::MusicStretch(Music.get(), fromCs, toCs, samples);
+}
+
+void MusicStretch(const TDecodedMusic* music, double fromCs, double toCs, std::vector<int16_t>& samples) {
     const int64_t first = static_cast<int64_t>(std::llround(fromCs * (kMusicRate / 100.0)));
     const int64_t last = static_cast<int64_t>(std::llround(toCs * (kMusicRate / 100.0)));
     samples.assign(static_cast<size_t>(std::max<int64_t>(last - first, 0)) * 2, 0);
-    if (!Music->IsValid()) return;
-    Music->WaitUntilDecoded();
-    const int64_t available = static_cast<int64_t>(Music->GetDecodedFrames());
-    const int16_t* source = Music->GetSamples();
+    if (!music || !music->IsValid()) return;
+    music->WaitUntilDecoded();
+    const int64_t available = static_cast<int64_t>(music->GetDecodedFrames());
+    const int16_t* source = music->GetSamples();
     for (int64_t f = std::max<int64_t>(first, 0); f < last && f < available; ++f) {
         if (f * kBytesPerFrame > static_cast<int64_t>(kSilenceMark)) break; // all volumes at 0 from here
         samples[size_t(f - first) * 2] = source[f * 2];
@@ -138,34 +158,23 @@ void TCaptureSession::MusicStretch(double fromCs, double toCs, std::vector<int16
     }
 }
 
-void ReadFrameUpright(std::vector<uint8_t>& readBack, std::vector<uint8_t>& frame) {
-    // Straight to 3 bytes a pixel, in the neutral pixel-transfer state the device's own read-back uses;
-    // only the row order is left to fix.
-    const size_t row = size_t(kCaptureWidth) * 3;
-    readBack.resize(row * kCaptureHeight);
-    frame.resize(row * kCaptureHeight);
+void ReadFrameUpright(const TCaptureSize& size, std::vector<uint8_t>& readBack, std::vector<uint8_t>& frame) {
+    // In the neutral pixel-transfer state the device's own read-back uses.
+    readBack.resize(size.GetReadBackBytes());
+    frame.resize(size.GetFrameBytes());
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, kCaptureWidth, kCaptureHeight, GL_RGB, GL_UNSIGNED_BYTE, readBack.data());
+    glReadPixels(0, 0, size.RenderWidth, size.RenderHeight, kReadBackFormat, GL_UNSIGNED_BYTE, readBack.data());
     glPopClientAttrib();
-    for (int y = 0; y < kCaptureHeight; ++y) {
-        std::memcpy(frame.data() + size_t(y) * row, readBack.data() + size_t(kCaptureHeight - 1 - y) * row,
-                    row);
-    }
+    FilterFrame(size, readBack.data(), kRed, kBlue, frame.data());
+}
+
+void ReadFrameUpright(std::vector<uint8_t>& readBack, std::vector<uint8_t>& frame) {
+    ReadFrameUpright(TCaptureSize{}, readBack, frame);
 }
 
 void UprightRgbFromReadBack(const uint8_t* readBack, uint8_t* rgb) {
-    // Bytes of red, green and blue within a read-back pixel.
-    constexpr int r = kReadBackFormat == GL_BGRA ? 2 : 0, g = 1, b = kReadBackFormat == GL_BGRA ? 0 : 2;
-    for (int y = 0; y < kCaptureHeight; ++y) {
-        const uint8_t* in = readBack + size_t(kCaptureHeight - 1 - y) * kCaptureWidth * 4;
-        uint8_t* out = rgb + size_t(y) * kCaptureWidth * 3;
-        for (int x = 0; x < kCaptureWidth; ++x, in += 4, out += 3) {
-            out[0] = in[r];
-            out[1] = in[g];
-            out[2] = in[b];
-        }
-    }
+    FilterFrame(TCaptureSize{}, readBack, kRed, kBlue, rgb);
 }
