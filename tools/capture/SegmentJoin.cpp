@@ -41,7 +41,8 @@ TSegmentProbe Probe(const std::string& file, const std::string& scratch) {
     std::ifstream in(scratch);
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("nb_read_frames=", 0) == 0) probe.Frames = std::atol(line.c_str() + 15);
-        if (line.rfind("TAG:vellum=", 0) == 0) probe.Tag = line.substr(11);
+        // Matroska keeps tag names in capitals.
+        if (line.rfind("TAG:vellum=", 0) == 0 || line.rfind("TAG:VELLUM=", 0) == 0) probe.Tag = line.substr(11);
     }
     in.close();
     std::error_code ignored;
