@@ -10,16 +10,21 @@
 #include <cstdlib>
 #include <string>
 
+// Runs the command once and reports its seconds as the iteration's time.
+static double TimedRun(benchmark::State& state, const std::string& command) {
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) state.SkipWithError("vellum_capture failed");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    return seconds;
+}
+
 static void BM_CaptureWholeDemoAt60Fps(benchmark::State& state) {
     const std::string command =
         std::string("cd '") + VELLUM_RUN_DIR +
         "' && ./vellum_capture --from 0 --to end --fps 60 --out /tmp/vellum-bench.mp4";
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (std::system(command.c_str()) != 0) state.SkipWithError("vellum_capture failed");
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
+        const double seconds = TimedRun(state, command);
         state.counters["demo_seconds"] = kEndMarkTime / 100.0;
         state.counters["realtime_factor"] = kEndMarkTime / 100.0 / seconds;
     }
@@ -40,11 +45,7 @@ static void BM_CaptureReleaseSize(benchmark::State& state) {
                                 " --out /tmp/vellum-bench-release.mkv 2>/dev/null";
     constexpr double kFrames = 120;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (std::system(command.c_str()) != 0) state.SkipWithError("vellum_capture failed");
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
+        const double seconds = TimedRun(state, command);
         state.counters["s_per_frame"] = seconds / kFrames;
         state.counters["whole_show_hours"] = seconds / kFrames * (kEndMarkTime * 0.6) / 3600.0;
     }
