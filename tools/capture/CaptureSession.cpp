@@ -3,21 +3,38 @@
 
 #include "engine/Device.h"
 #include "engine/GLError.h"
+#include "fixedgl/FixedGL.h"
 #include "platform/Audio.h"
 #include "platform/DemoError.h"
+#include "platform/LibraryGLScale.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
 #include "platform/OpenGL.h"
+#include "platform/OpenGLTable.h"
 #include "platform/Window.h"
 #include "runtime/FramePass.h"
 #include "runtime/Timing.h"
-#include "tools/capture/PluginPixelScale.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
+
+namespace {
+
+// The framebuffer scales everything GL measures from it (viewports, scissors, projections, read-back); the
+// plug-ins' glLineWidth and glPointSize count pixels of the show. With --gl fixedgl every call goes through
+// FixedGL, which scales them; with the system's GL the platform takes the two calls over where it can.
+void ScalePluginPixels(float scale) {
+    if (GLContextsAreES()) {
+        FixedGLSetPixelScale(scale);
+    } else if (!SetLibraryGLPixelScale(scale)) {
+        Log("capture", "the plug-ins' line widths and point sizes stay at the show's pixels here");
+    }
+}
+
+} // namespace
 
 TCaptureSession::TCaptureSession(const TPartRegistrar& registerParts, const TCaptureSize& size) : Size(size) {
     SetMessageReporter(StderrMessageReporter());
@@ -40,7 +57,7 @@ TCaptureSession::TCaptureSession(const TPartRegistrar& registerParts, const TCap
                          std::to_string(limits[0]) + " x " + std::to_string(limits[1]) +
                          "); take a smaller --size or --supersample");
     }
-    if (!Size.IsShowSize()) SetPluginPixelScale(Size.GetPixelScale());
+    if (!Size.IsShowSize()) ScalePluginPixels(Size.GetPixelScale());
     Frame.assign(Size.GetFrameBytes(), 0);
 }
 
