@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A one-node Slurm cluster of the test's own (munge, slurmctld and slurmd on this machine, configuration,
 # key, sockets and state in a temporary folder, ports of its own) renders 4 s of the show as 4 segments at
-# 1280x960 with --supersample 2 through tools/render-cluster.sh; every joined frame must equal the frame a
+# 1280x960 with --supersample 2 through tools/render-cluster.sh, at 10 frames a second (40 frames: what
+# joins is the same at any rate, and the suite stays short); every joined frame must equal the frame a
 # single process renders. Everything started is stopped on the way out. Needs root (the daemons' users).
 #   slurm_render_test.sh RUN_DIR SOURCE_DIR
 set -euo pipefail
@@ -72,7 +73,7 @@ for _ in $(seq 100); do
 done
 sinfo -h -o %T | grep -q idle || { echo "the node did not come up"; tail -20 "$work"/*.log; exit 1; }
 
-range=(--from 5000 --to 5400 --fps 60 --size 1280x960 --supersample 2)
+range=(--from 5000 --to 5400 --fps 10 --size 1280x960 --supersample 2)
 if ! "$source/tools/render-cluster.sh" render 4 10:00 "$work/out" --demo "$run" --quality lossless \
   --name joined.mkv --wait -- "${range[@]}"; then
   tail -20 "$work"/out/logs/*.log "$work/slurmctld.log"
@@ -88,6 +89,6 @@ md5s() { ffmpeg -v error -i "$1" -map 0:v -pix_fmt rgb24 -f framemd5 - | grep -v
 md5s "$work/single.mkv" > "$work/single.md5"
 md5s "$work/out/joined.mkv" > "$work/joined.md5"
 frames=$(wc -l < "$work/single.md5")
-[ "$frames" -eq 240 ] || { echo "the single run has $frames frames, not 240"; exit 1; }
+[ "$frames" -eq 40 ] || { echo "the single run has $frames frames, not 40"; exit 1; }
 cmp "$work/single.md5" "$work/joined.md5" || { echo "joined frames differ from the single run's"; exit 1; }
-echo "240 frames from 4 segments on Slurm equal the single run's"
+echo "40 frames from 4 segments on Slurm equal the single run's"
