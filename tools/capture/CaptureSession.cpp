@@ -34,6 +34,32 @@ void ScalePluginPixels(float scale) {
     }
 }
 
+// A frame read back: through the GL's conversion to bytes, in the order that on llvmpipe reads fastest
+// (RGBA, measured against RGB and BGRA with vellum_section_bench --read-back); or, from a 10-bit
+// framebuffer of the system's GL (llvmpipe's offscreen surfaces are B10G10R10A2), the words as they are
+// stored, a plain copy: the GL's conversion of each pixel to bytes cost 2 ms of the main thread a frame,
+// and FilterFrame's table, which gives the same levels, costs next to nothing on top of its own pass.
+struct TReadBackFormat {
+    GLenum Format = GL_RGBA, Type = GL_UNSIGNED_BYTE;
+    TReadBackLayout Layout;
+};
+
+TReadBackFormat CurrentReadBackFormat() {
+    TReadBackFormat read;
+    if (GLContextsAreES()) return read; // FixedGL reads bytes alone
+    GLint bits[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_RED_BITS, &bits[0]);
+    glGetIntegerv(GL_GREEN_BITS, &bits[1]);
+    glGetIntegerv(GL_BLUE_BITS, &bits[2]);
+    glGetIntegerv(GL_ALPHA_BITS, &bits[3]);
+    if (bits[0] == 10 && bits[1] == 10 && bits[2] == 10 && bits[3] == 2) {
+        read.Format = GL_BGRA;
+        read.Type = GL_UNSIGNED_INT_2_10_10_10_REV;
+        read.Layout.Packed = true;
+    }
+    return read;
+}
+
 } // namespace
 
 TCaptureSession::TCaptureSession(const TPartRegistrar& registerParts, const TCaptureSize& size) : Size(size) {
@@ -58,6 +84,8 @@ TCaptureSession::TCaptureSession(const TPartRegistrar& registerParts, const TCap
                          "); take a smaller --size or --supersample");
     }
     if (!Size.IsShowSize()) ScalePluginPixels(Size.GetPixelScale());
+    const TReadBackFormat read = CurrentReadBackFormat();
+    ReadFormat = read.Format, ReadType = read.Type, ReadLayout = read.Layout;
     Frame.assign(Size.GetFrameBytes(), 0);
 }
 
@@ -72,11 +100,6 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
-
-// The order the frame is read back in: on llvmpipe RGBA reads fastest (measured against RGB and BGRA with
-// vellum_section_bench --read-back); the colours are picked out while the rows turn upright.
-constexpr GLenum kReadBackFormat = GL_RGBA;
-constexpr int kRed = kReadBackFormat == GL_BGRA ? 2 : 0, kBlue = kReadBackFormat == GL_BGRA ? 0 : 2;
 
 } // namespace
 
@@ -122,7 +145,7 @@ void TCaptureSession::QueueFrame(double time, float frameDelta, uint8_t* previou
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, PixelBuffers[Newest]);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, Size.RenderWidth, Size.RenderHeight, kReadBackFormat, GL_UNSIGNED_BYTE, nullptr);
+    glReadPixels(0, 0, Size.RenderWidth, Size.RenderHeight, ReadFormat, ReadType, nullptr);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     glPopClientAttrib();
     const auto read = Clock::now();
@@ -140,7 +163,7 @@ void TCaptureSession::TakeFrame(uint8_t* rgb) {
         pixels = static_cast<const uint8_t*>(glMapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY));
     }
     if (pixels) {
-        FilterFrame(Size, pixels, kRed, kBlue, rgb);
+        FilterFrame(Size, pixels, ReadLayout, rgb);
         glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
     } else {
         std::memset(rgb, 0, Size.GetFrameBytes());
@@ -183,9 +206,10 @@ void ReadFrameUpright(const TCaptureSize& size, std::vector<uint8_t>& readBack, 
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, size.RenderWidth, size.RenderHeight, kReadBackFormat, GL_UNSIGNED_BYTE, readBack.data());
+    const TReadBackFormat read = CurrentReadBackFormat();
+    glReadPixels(0, 0, size.RenderWidth, size.RenderHeight, read.Format, read.Type, readBack.data());
     glPopClientAttrib();
-    FilterFrame(size, readBack.data(), kRed, kBlue, frame.data());
+    FilterFrame(size, readBack.data(), read.Layout, frame.data());
 }
 
 void ReadFrameUpright(std::vector<uint8_t>& readBack, std::vector<uint8_t>& frame) {
@@ -193,5 +217,5 @@ void ReadFrameUpright(std::vector<uint8_t>& readBack, std::vector<uint8_t>& fram
 }
 
 void UprightRgbFromReadBack(const uint8_t* readBack, uint8_t* rgb) {
-    FilterFrame(TCaptureSize{}, readBack, kRed, kBlue, rgb);
+    FilterFrame(TCaptureSize{}, readBack, 0, 2, rgb);
 }

@@ -75,6 +75,8 @@ private:
     TShow Show;
     std::vector<uint8_t> Frame;
     std::vector<uint8_t> ReadBack;
+    unsigned ReadFormat = 0, ReadType = 0; // how the frames are read back (GL enums), and their layout
+    TReadBackLayout ReadLayout;
     unsigned PixelBuffers[2] = {0, 0}; // GL buffer names, made on the first QueueFrame
     int Newest = -1;                   // pixel buffer of the last frame queued; -1 before any
     double RenderSeconds = 0.0;
@@ -87,8 +89,7 @@ private:
 void ReadFrameUpright(const TCaptureSize& size, std::vector<uint8_t>& readBack, std::vector<uint8_t>& frame);
 // The same for an 800 x 600 frame.
 void ReadFrameUpright(std::vector<uint8_t>& readBack, std::vector<uint8_t>& frame);
-// An 800 x 600 frame read back as rows from the bottom up, 4 bytes per pixel in the read-back's order
-// (RGBA), to rows from the top down as RGB.
+// An 800 x 600 frame read back as RGBA bytes, rows from the bottom up, to rows from the top down as RGB.
 void UprightRgbFromReadBack(const uint8_t* readBack, uint8_t* rgb);
 // Interleaved stereo samples of the music over [fromCs, toCs), silenced past the silence mark as the demo
 // does (all zero without playable music).

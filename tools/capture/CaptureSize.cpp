@@ -59,23 +59,42 @@ struct TLinearLight {
     }
 };
 
-} // namespace
+// 10-bit levels to 8-bit ones, rounded to nearest: what GL gives when it converts them itself.
+struct TTenToEight {
+    uint8_t Level[1024];
+    TTenToEight() {
+        for (uint32_t v = 0; v < 1024; ++v) Level[v] = static_cast<uint8_t>((v * 255 + 511) / 1023);
+    }
+};
 
-void FilterFrame(const TCaptureSize& size, const uint8_t* readBack, int red, int blue, uint8_t* rgb) {
+// The 8-bit level of colour c (0 red, 1 green, 2 blue) of a read-back pixel.
+struct TBytePixel {
+    int Channel[3];
+    uint8_t operator()(const uint8_t* pixel, int c) const { return pixel[Channel[c]]; }
+};
+struct TPackedPixel {
+    const TTenToEight& Levels;
+    uint8_t operator()(const uint8_t* pixel, int c) const {
+        uint32_t word;
+        std::memcpy(&word, pixel, sizeof word);
+        return Levels.Level[(word >> (20 - 10 * c)) & 1023];
+    }
+};
+
+template <class TPixel> void Filter(const TCaptureSize& size, const uint8_t* readBack, TPixel level, uint8_t* rgb) {
     const int n = size.Supersample;
     const size_t outRow = size_t(size.Width) * 3, inRow = size_t(size.RenderWidth) * 4;
     if (size.PictureWidth != size.Width || size.PictureHeight != size.Height) {
         std::memset(rgb, 0, size.GetFrameBytes());
     }
-    const int channel[3] = {red, 1, blue};
     if (n == 1) {
         for (int y = 0; y < size.PictureHeight; ++y) {
             const uint8_t* in = readBack + size_t(size.RenderHeight - 1 - y) * inRow;
             uint8_t* out = rgb + size_t(size.Top + y) * outRow + size_t(size.Left) * 3;
             for (int x = 0; x < size.PictureWidth; ++x, in += 4, out += 3) {
-                out[0] = in[channel[0]];
-                out[1] = in[channel[1]];
-                out[2] = in[channel[2]];
+                out[0] = level(in, 0);
+                out[1] = level(in, 1);
+                out[2] = level(in, 2);
             }
         }
         return;
@@ -90,14 +109,25 @@ void FilterFrame(const TCaptureSize& size, const uint8_t* readBack, int red, int
             uint32_t* sum = sums.data();
             for (int x = 0; x < size.PictureWidth; ++x, sum += 3) {
                 for (int sx = 0; sx < n; ++sx, in += 4) {
-                    sum[0] += light.Decode[in[channel[0]]];
-                    sum[1] += light.Decode[in[channel[1]]];
-                    sum[2] += light.Decode[in[channel[2]]];
+                    sum[0] += light.Decode[level(in, 0)];
+                    sum[1] += light.Decode[level(in, 1)];
+                    sum[2] += light.Decode[level(in, 2)];
                 }
             }
         }
         uint8_t* out = rgb + size_t(size.Top + y) * outRow + size_t(size.Left) * 3;
         for (size_t i = 0; i < sums.size(); ++i)
             out[i] = light.Encode[(sums[i] + samples / 2) / samples];
+    }
+}
+
+} // namespace
+
+void FilterFrame(const TCaptureSize& size, const uint8_t* readBack, const TReadBackLayout& layout, uint8_t* rgb) {
+    if (layout.Packed) {
+        static const TTenToEight levels;
+        Filter(size, readBack, TPackedPixel{levels}, rgb);
+    } else {
+        Filter(size, readBack, TBytePixel{{layout.Red, 1, layout.Blue}}, rgb);
     }
 }

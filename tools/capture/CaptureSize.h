@@ -22,7 +22,19 @@ struct TCaptureSize {
     bool IsShowSize() const { return Width == 800 && Height == 600 && Supersample == 1; }
 };
 
-// The framebuffer as read back (rows from the bottom up, 4 bytes a pixel, red at byte `red` and blue at
-// byte `blue`) to the output upright as RGB: each output pixel the mean of its N x N samples taken in
-// linear light (sRGB decoded, averaged, encoded again), the bars black.
-void FilterFrame(const TCaptureSize& size, const uint8_t* readBack, int red, int blue, uint8_t* rgb);
+// How the read-back pixels are laid out, 4 bytes each: bytes with red at `Red` and blue at `Blue`; or
+// (Packed) one 32-bit word with 10 bits a colour, blue in bits 0-9, green 10-19, red 20-29: a 10-bit
+// framebuffer read back as it is stored, which the filter turns into 8-bit levels as GL would (rounded to
+// nearest), at a fraction of the cost of GL's own conversion.
+struct TReadBackLayout {
+    bool Packed = false;
+    int Red = 0, Blue = 2;
+};
+
+// The framebuffer as read back (rows from the bottom up, pixels as `layout` says) to the output upright
+// as RGB: each output pixel the mean of its N x N samples taken in linear light (sRGB decoded, averaged,
+// encoded again), the bars black.
+void FilterFrame(const TCaptureSize& size, const uint8_t* readBack, const TReadBackLayout& layout, uint8_t* rgb);
+inline void FilterFrame(const TCaptureSize& size, const uint8_t* readBack, int red, int blue, uint8_t* rgb) {
+    FilterFrame(size, readBack, TReadBackLayout{false, red, blue}, rgb);
+}
