@@ -5,6 +5,8 @@
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 #include "tools/capture/CaptureSize.h"
+#include "tools/capture/ContactSheet.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -134,6 +136,35 @@ TEST_F(CaptureSizes, TheShowsSizeIsTodaysPictureAndALargerOneTheSamePictureSharp
     for (size_t i = 0; i < small.size(); ++i)
         difference += std::abs(int(uint8_t(small[i])) - int(uint8_t(ss2[i])));
     EXPECT_LT(difference / double(small.size()), 12.0);
+}
+
+TEST_F(CaptureSizes, AFolderAndAContactSheetTakeTheSupersampledPictures) {
+    // The pictures at single times, supersampled and not: they differ (the samples are taken), and the
+    // other modes show the supersampled ones.
+    const std::string times = "--time 9400 --time 6000 --time 12000";
+    ASSERT_EQ(Capture(times + " --out " + Out + "/plain"), 0) << Errors();
+    ASSERT_EQ(Capture(times + " --supersample 2 --out " + Out + "/ss2"), 0) << Errors();
+    const std::string plain = Frames(Out + "/plain"), ss2 = Frames(Out + "/ss2");
+    const size_t frameBytes = 800u * 600 * 3;
+    ASSERT_EQ(ss2.size(), 3 * frameBytes);
+    EXPECT_FALSE(plain == ss2);
+
+    // A folder from 94 s: its first picture is the one at 94 s.
+    ASSERT_EQ(Capture("--from 9400 --to 9420 --fps 10 --supersample 2 --out " + Out + "/folder"), 0) << Errors();
+    EXPECT_TRUE(fs::exists(Out + "/folder/000001.png"));
+    EXPECT_TRUE(Slurp(Out + "/folder/000000.png") == Slurp(Out + "/ss2/000000.png"));
+
+    // A sheet every 60 s (0, 60 and 120 s): the thumbnails of the supersampled pictures at those times.
+    ASSERT_EQ(Capture("--time 0 --supersample 2 --out " + Out + "/zero"), 0) << Errors();
+    ASSERT_EQ(Capture("--contact-sheet " + Out + "/sheet.png --every 60 --supersample 2"), 0) << Errors();
+    const std::string zero = Frames(Out + "/zero");
+    const std::string pictures[] = {zero, ss2.substr(frameBytes, frameBytes), ss2.substr(2 * frameBytes)};
+    TContactSheet expected(3, 6);
+    for (int k = 0; k < 3; ++k)
+        expected.Place(k, std::vector<uint8_t>(pictures[k].begin(), pictures[k].end()), TCaptureSize{}, 60.0 * k);
+    const std::string sheet = Frames(Out + "/sheet.png");
+    ASSERT_EQ(sheet.size(), expected.GetPixels().size());
+    EXPECT_TRUE(sheet == std::string(expected.GetPixels().begin(), expected.GetPixels().end()));
 }
 
 TEST_F(CaptureSizes, SegmentsJoinIntoTheSingleRunsFramesAndAMissingOrDamagedOneIsNamed) {
