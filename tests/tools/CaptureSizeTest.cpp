@@ -1,12 +1,13 @@
 // Captures of any size, supersampled, and in segments: the layout and the filter on their own, then the real
-// program: the show's size unchanged, a larger size the same picture made sharper, segments that join into
-// the single run's frames, and a join that refuses a missing or damaged segment.
+// program: the show's size unchanged, a larger size the same picture made sharper, supersampled pictures in
+// every mode, segments that join into the single run's frames, and a join that refuses a missing or damaged
+// segment.
+#include "tools/capture/CaptureSize.h"
+
 #include "tests/support/RunCommand.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
-#include "tools/capture/CaptureSize.h"
 #include "tools/capture/ContactSheet.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,7 +25,7 @@ TEST(CaptureSize, ThePictureFitsCentredAtFourToThree) {
         int W, H, N;
         int PictureW, PictureH, Left, Top;
     } cases[] = {
-        {800, 600, 1, 800, 600, 0, 0},      {1920, 1080, 2, 1440, 1080, 240, 0},
+        {800, 600, 1, 800, 600, 0, 0},       {1920, 1080, 2, 1440, 1080, 240, 0},
         {3840, 2160, 4, 2880, 2160, 480, 0}, {1600, 1200, 1, 1600, 1200, 0, 0},
         {800, 800, 1, 800, 600, 0, 100},     {1000, 562, 1, 749, 562, 125, 0},
     };
@@ -77,8 +78,8 @@ TEST(CaptureSize, SupersamplesAverageInLinearLightAndKeepEvenAreas) {
 class CaptureSizes : public ::testing::Test {
 protected:
     int Capture(const std::string& arguments) const {
-        return CommandExitCode(std::system(("cd '" + RunDir() + "' && ./vellum_capture " + arguments + " 2>>" +
-                                            Out + "/stderr.txt >/dev/null")
+        return CommandExitCode(std::system(("cd '" + RunDir() + "' && ./vellum_capture " + arguments +
+                                            " 2>>" + Out + "/stderr.txt >/dev/null")
                                                .c_str()));
     }
     std::string Errors() const { return Slurp(Out + "/stderr.txt"); }
@@ -116,7 +117,8 @@ TEST_F(CaptureSizes, TheShowsSizeIsTodaysPictureAndALargerOneTheSamePictureSharp
     EXPECT_TRUE(Slurp(Out + "/plain/000000.png") == Slurp(Out + "/800/000000.png"));
     ASSERT_EQ(Capture("--time 9400 --size 1600x1200 --out " + Out + "/1600"), 0) << Errors();
     ASSERT_EQ(Capture("--time 9400 --supersample 2 --out " + Out + "/ss2"), 0) << Errors();
-    const std::string small = Frames(Out + "/plain"), large = Frames(Out + "/1600"), ss2 = Frames(Out + "/ss2");
+    const std::string small = Frames(Out + "/plain"), large = Frames(Out + "/1600"),
+                      ss2 = Frames(Out + "/ss2");
     ASSERT_EQ(small.size(), 800u * 600 * 3);
     ASSERT_EQ(large.size(), 1600u * 1200 * 3);
     // Supersampling 2 x 2 is the 1600 x 1200 picture filtered down: the same 2 x 2 averages of it.
@@ -125,7 +127,8 @@ TEST_F(CaptureSizes, TheShowsSizeIsTodaysPictureAndALargerOneTheSamePictureSharp
     for (int y = 0; y < 1200; ++y)
         for (int x = 0; x < 1600; ++x)
             for (int c = 0; c < 3; ++c)
-                readBack[(size_t(1199 - y) * 1600 + x) * 4 + c] = uint8_t(large[(size_t(y) * 1600 + x) * 3 + c]);
+                readBack[(size_t(1199 - y) * 1600 + x) * 4 + c] =
+                    uint8_t(large[(size_t(y) * 1600 + x) * 3 + c]);
     FilterFrame(size, readBack.data(), 0, 2, filtered.data());
     EXPECT_TRUE(ss2 == std::string(filtered.begin(), filtered.end())) << "--supersample 2 against 1600x1200";
     // Close to the 800 x 600 picture, and its lines as wide: as much light, as many bright pixels.
@@ -150,7 +153,8 @@ TEST_F(CaptureSizes, AFolderAndAContactSheetTakeTheSupersampledPictures) {
     EXPECT_FALSE(plain == ss2);
 
     // A folder from 94 s: its first picture is the one at 94 s.
-    ASSERT_EQ(Capture("--from 9400 --to 9420 --fps 10 --supersample 2 --out " + Out + "/folder"), 0) << Errors();
+    ASSERT_EQ(Capture("--from 9400 --to 9420 --fps 10 --supersample 2 --out " + Out + "/folder"), 0)
+        << Errors();
     EXPECT_TRUE(fs::exists(Out + "/folder/000001.png"));
     EXPECT_TRUE(Slurp(Out + "/folder/000000.png") == Slurp(Out + "/ss2/000000.png"));
 
@@ -161,7 +165,8 @@ TEST_F(CaptureSizes, AFolderAndAContactSheetTakeTheSupersampledPictures) {
     const std::string pictures[] = {zero, ss2.substr(frameBytes, frameBytes), ss2.substr(2 * frameBytes)};
     TContactSheet expected(3, 6);
     for (int k = 0; k < 3; ++k)
-        expected.Place(k, std::vector<uint8_t>(pictures[k].begin(), pictures[k].end()), TCaptureSize{}, 60.0 * k);
+        expected.Place(k, std::vector<uint8_t>(pictures[k].begin(), pictures[k].end()), TCaptureSize{},
+                       60.0 * k);
     const std::string sheet = Frames(Out + "/sheet.png");
     ASSERT_EQ(sheet.size(), expected.GetPixels().size());
     EXPECT_TRUE(sheet == std::string(expected.GetPixels().begin(), expected.GetPixels().end()));
@@ -174,7 +179,8 @@ TEST_F(CaptureSizes, SegmentsJoinIntoTheSingleRunsFramesAndAMissingOrDamagedOneI
     for (int k = 1; k <= 3; ++k)
         ASSERT_EQ(Capture(range + " --segment " + std::to_string(k) + "/3 --out " + Out + "/segments"), 0)
             << Errors();
-    ASSERT_EQ(Capture("join " + Out + "/segments --quality lossless --out " + Out + "/joined.mkv"), 0) << Errors();
+    ASSERT_EQ(Capture("join " + Out + "/segments --quality lossless --out " + Out + "/joined.mkv"), 0)
+        << Errors();
     const std::string single = Frames(Out + "/single");
     ASSERT_EQ(single.size(), 30u * 320 * 240 * 3);
     EXPECT_TRUE(Frames(Out + "/joined.mkv") == single) << "joined frames differ from the single run's";

@@ -111,7 +111,8 @@ TEST_F(CaptureInDemoDir, TenBitWordsTurnIntoTheLevelsTheGLsOwnConversionGives) {
     glGetIntegerv(GL_GREEN_BITS, &bits[1]);
     glGetIntegerv(GL_BLUE_BITS, &bits[2]);
     glGetIntegerv(GL_ALPHA_BITS, &bits[3]);
-    if (bits[0] != 10 || bits[1] != 10 || bits[2] != 10 || bits[3] != 2) GTEST_SKIP() << "not a 10-bit framebuffer";
+    if (bits[0] != 10 || bits[1] != 10 || bits[2] != 10 || bits[3] != 2)
+        GTEST_SKIP() << "not a 10-bit framebuffer";
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);

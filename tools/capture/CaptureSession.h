@@ -22,7 +22,6 @@ constexpr int kCaptureWidth = kScreenWidth;
 constexpr int kCaptureHeight = kScreenHeight;
 constexpr size_t kCaptureFrameBytes = size_t(kCaptureWidth) * kCaptureHeight * 3; // upright RGB
 
-
 class TCaptureSession {
 public:
     // Starts up as the demo does (sync script, device with the demo's pixel-format keys, scene canvas,
@@ -34,15 +33,16 @@ public:
 
     // Renders the frame at `time` (centiseconds), with the frame delta since the previous frame, through the
     // demo's frame pass (so each dot arrives once as the times move forward), and returns it upright: rows
-    // top to bottom, RGB, 3 bytes per pixel, at the output size (the samples filtered down, the bars black). Past the end-of-music mark nothing is drawn and the last frame
-    // stays.
+    // top to bottom, RGB, 3 bytes per pixel, at the output size (the samples filtered down, the bars black).
+    // Past the end-of-music mark nothing is drawn and the last frame stays.
     const std::vector<uint8_t>& RenderFrame(double time, float frameDelta);
 
     // Video capture: the frame is read back into one of two pixel buffers, and the frame before it is copied
     // out of the other while this one draws. QueueFrame draws the frame at `time`, copies the frame queued
-    // before it (if any) upright as RGB into `previous` (GetSize().GetFrameBytes(); may be null), then reads the new
-    // frame back and presents it. TakeFrame copies out the last queued frame, once the last is queued. Past
-    // the end-of-music mark nothing is drawn and the last frame drawn is handed out again (black before any).
+    // before it (if any) upright as RGB into `previous` (GetSize().GetFrameBytes(); may be null), then reads
+    // the new frame back and presents it. TakeFrame copies out the last queued frame, once the last is
+    // queued. Past the end-of-music mark nothing is drawn and the last frame drawn is handed out again (black
+    // before any).
     void QueueFrame(double time, float frameDelta, uint8_t* previous);
     void TakeFrame(uint8_t* rgb);
 

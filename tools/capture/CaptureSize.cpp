@@ -63,7 +63,8 @@ struct TLinearLight {
 struct TTenToEight {
     uint8_t Level[1024];
     TTenToEight() {
-        for (uint32_t v = 0; v < 1024; ++v) Level[v] = static_cast<uint8_t>((v * 255 + 511) / 1023);
+        for (uint32_t v = 0; v < 1024; ++v)
+            Level[v] = static_cast<uint8_t>((v * 255 + 511) / 1023);
     }
 };
 
@@ -81,7 +82,8 @@ struct TPackedPixel {
     }
 };
 
-template <class TPixel> void Filter(const TCaptureSize& size, const uint8_t* readBack, TPixel level, uint8_t* rgb) {
+template <class TPixel>
+void Filter(const TCaptureSize& size, const uint8_t* readBack, TPixel level, uint8_t* rgb) {
     const int n = size.Supersample;
     const size_t outRow = size_t(size.Width) * 3, inRow = size_t(size.RenderWidth) * 4;
     if (size.PictureWidth != size.Width || size.PictureHeight != size.Height) {
@@ -123,7 +125,8 @@ template <class TPixel> void Filter(const TCaptureSize& size, const uint8_t* rea
 
 } // namespace
 
-void FilterFrame(const TCaptureSize& size, const uint8_t* readBack, const TReadBackLayout& layout, uint8_t* rgb) {
+void FilterFrame(const TCaptureSize& size, const uint8_t* readBack, const TReadBackLayout& layout,
+                 uint8_t* rgb) {
     if (layout.Packed) {
         static const TTenToEight levels;
         Filter(size, readBack, TPackedPixel{levels}, rgb);

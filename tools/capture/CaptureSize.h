@@ -34,7 +34,8 @@ struct TReadBackLayout {
 // The framebuffer as read back (rows from the bottom up, pixels as `layout` says) to the output upright
 // as RGB: each output pixel the mean of its N x N samples taken in linear light (sRGB decoded, averaged,
 // encoded again), the bars black.
-void FilterFrame(const TCaptureSize& size, const uint8_t* readBack, const TReadBackLayout& layout, uint8_t* rgb);
+void FilterFrame(const TCaptureSize& size, const uint8_t* readBack, const TReadBackLayout& layout,
+                 uint8_t* rgb);
 inline void FilterFrame(const TCaptureSize& size, const uint8_t* readBack, int red, int blue, uint8_t* rgb) {
     FilterFrame(size, readBack, TReadBackLayout{false, red, blue}, rgb);
 }
