@@ -72,11 +72,12 @@ TCaptureSession::TCaptureSession(const TPartRegistrar& registerParts, const TCap
     }
     StartShow(Show, *Window, registerParts);
     // The window system may give a smaller surface than asked for: a picture cut off compares nothing.
-    GLint limits[2] = {0, 0};
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, limits);
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     if (viewport[2] != Size.RenderWidth || viewport[3] != Size.RenderHeight) {
+        // Asked only here: FixedGL does not cover the limit, and says so for every name it is asked.
+        GLint limits[2] = {0, 0};
+        glGetIntegerv(GL_MAX_VIEWPORT_DIMS, limits);
         throw EDemoError("cannot draw " + std::to_string(Size.RenderWidth) + " x " +
                          std::to_string(Size.RenderHeight) + " pixels (the GL drew " +
                          std::to_string(viewport[2]) + " x " + std::to_string(viewport[3]) + ", at most " +
