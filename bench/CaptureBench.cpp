@@ -10,21 +10,55 @@
 #include <cstdlib>
 #include <string>
 
+// Runs the command once and reports its seconds as the iteration's time.
+static double TimedRun(benchmark::State& state, const std::string& command) {
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) state.SkipWithError("vellum_capture failed");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    return seconds;
+}
+
 static void BM_CaptureWholeDemoAt60Fps(benchmark::State& state) {
     const std::string command =
         std::string("cd '") + VELLUM_RUN_DIR +
         "' && ./vellum_capture --from 0 --to end --fps 60 --out /tmp/vellum-bench.mp4";
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (std::system(command.c_str()) != 0) state.SkipWithError("vellum_capture failed");
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
+        const double seconds = TimedRun(state, command);
         state.counters["demo_seconds"] = kEndMarkTime / 100.0;
         state.counters["realtime_factor"] = kEndMarkTime / 100.0 / seconds;
     }
     std::remove("/tmp/vellum-bench.mp4");
 }
 BENCHMARK(BM_CaptureWholeDemoAt60Fps)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// Release sizes: a short stretch (2 s from 60 s, 120 frames) at 1920x1080 with 2 x 2 samples and at
+// 3840x2160 with 4 x 4, in one process or two (--jobs 2, joined). Seconds per frame; the whole show takes
+// that times its frames, over the nodes of a cluster about that divided by their number (plus each
+// segment's fast-forward, at most a few seconds, and the join).
+static void BM_CaptureReleaseSize(benchmark::State& state) {
+    const char* const sizes[] = {"--size 1920x1080 --supersample 2", "--size 3840x2160 --supersample 4"};
+    const long jobs = state.range(1);
+    const std::string command = std::string("cd '") + VELLUM_RUN_DIR +
+                                "' && ./vellum_capture --from 6000 --to 6200 --fps 60 --quality lossless " +
+                                sizes[state.range(0)] + (jobs > 1 ? " --jobs " + std::to_string(jobs) : "") +
+                                " --out /tmp/vellum-bench-release.mkv 2>/dev/null";
+    constexpr double kFrames = 120;
+    for (auto _ : state) {
+        const double seconds = TimedRun(state, command);
+        state.counters["s_per_frame"] = seconds / kFrames;
+        state.counters["whole_show_hours"] = seconds / kFrames * (kEndMarkTime * 0.6) / 3600.0;
+    }
+    std::remove("/tmp/vellum-bench-release.mkv");
+}
+BENCHMARK(BM_CaptureReleaseSize)
+    ->ArgNames({"size", "jobs"})
+    ->Args({0, 1})
+    ->Args({0, 2})
+    ->Args({1, 1})
+    ->Args({1, 2})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

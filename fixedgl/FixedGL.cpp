@@ -567,13 +567,24 @@ void fgl_glPolygonMode(GLenum face, GLenum mode) {
                      face != GL_FRONT_AND_BACK ? face : mode);
 }
 
+namespace {
+float PixelScale = 1.0f;
+} // namespace
+
+void FixedGLSetPixelScale(float scale) {
+    FglChange();
+    Fgl.A.PointSize *= scale / PixelScale;
+    Fgl.A.LineWidth *= scale / PixelScale;
+    PixelScale = scale;
+}
+
 void fgl_glPointSize(GLfloat size) {
     if (size <= 0.0f) {
         FglSetError(GL_INVALID_VALUE);
         return;
     }
     FglChange();
-    Fgl.A.PointSize = size;
+    Fgl.A.PointSize = size * PixelScale;
 }
 
 void fgl_glLineWidth(GLfloat width) {
@@ -582,7 +593,7 @@ void fgl_glLineWidth(GLfloat width) {
         return;
     }
     FglChange();
-    Fgl.A.LineWidth = width;
+    Fgl.A.LineWidth = width * PixelScale;
 }
 
 void fgl_glHint(GLenum target, GLenum mode) {

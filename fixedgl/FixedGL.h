@@ -45,6 +45,9 @@ bool FixedGLInit(void* (*getProc)(const char* name), int width, int height);
 // Frees the layer's ES objects (programs, buffers, textures, vertex arrays); the context must still be
 // current. The layer can be started again afterwards.
 void FixedGLShutdown(void);
+// Line widths and point sizes, current and given from now on, drawn `scale` times as wide (a capture that
+// draws the 800 x 600 show into a larger framebuffer; 1 by default). Queries answer the widths drawn.
+void FixedGLSetPixelScale(float scale);
 // The layer's implementation of a GL or GLU call by name ("glBegin" gives fgl_glBegin); nullptr for a
 // name the layer does not cover.
 void* FixedGLGetProcAddress(const char* name);

@@ -7,6 +7,7 @@ packages=(
   libgl1-mesa-dri libegl-mesa0 libgles2 libmp3lame-dev libpng-dev libaubio-dev libimgui-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   lame ffmpeg sox xvfb xauth xdotool x11-utils x11-xserver-utils python3
+  slurm-wlm munge
 )
 missing=()
 for p in "${packages[@]}"; do

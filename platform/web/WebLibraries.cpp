@@ -4,6 +4,7 @@
 #include "platform/Backend.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/LibraryFile.h"
+#include "platform/LibraryGLScale.h"
 #include "platform/web/WebPlatform.h"
 #include "platform/web/WebPage.h"
 
@@ -58,4 +59,9 @@ void* Backend::FindLibrarySymbol(void* library, const std::string& symbol, std::
         if (symbol == s->Name) return s->Address;
     error = symbol + " is not in " + linked->Name;
     return nullptr;
+}
+
+// The page's plug-ins draw through FixedGL, which scales their widths itself.
+bool SetLibraryGLPixelScale(float) {
+    return false;
 }

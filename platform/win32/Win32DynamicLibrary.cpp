@@ -5,6 +5,7 @@
 #include "platform/Backend.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/LibraryFile.h"
+#include "platform/LibraryGLScale.h"
 #include "platform/Stream.h"
 
 #include <cstdint>
@@ -111,4 +112,9 @@ std::string CheckLibraryFile(const std::string& path) {
         }
     }
     return {};
+}
+
+// A DLL binds its GL calls to opengl32.dll itself: nothing in the program can take them over by name.
+bool SetLibraryGLPixelScale(float) {
+    return false;
 }

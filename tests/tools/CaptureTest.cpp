@@ -102,6 +102,43 @@ TEST_F(CaptureInDemoDir, AFrameEqualsTheDemosOwnFramePassWithTheSameHistory) {
     }
 }
 
+TEST_F(CaptureInDemoDir, TenBitWordsTurnIntoTheLevelsTheGLsOwnConversionGives) {
+    // Every 10-bit level in each colour, one pixel each, read back as bytes by the GL and as the stored
+    // words turned into bytes by the capture's table: the same frame.
+    TCaptureSession session(RegisterDemoParts);
+    GLint bits[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_RED_BITS, &bits[0]);
+    glGetIntegerv(GL_GREEN_BITS, &bits[1]);
+    glGetIntegerv(GL_BLUE_BITS, &bits[2]);
+    glGetIntegerv(GL_ALPHA_BITS, &bits[3]);
+    if (bits[0] != 10 || bits[1] != 10 || bits[2] != 10 || bits[3] != 2)
+        GTEST_SKIP() << "not a 10-bit framebuffer";
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    for (int v = 0; v < 1024; ++v) {
+        glScissor(v % 800, v / 800, 1, 1);
+        glClearColor(v / 1023.0f, (1023 - v) / 1023.0f, (v * 7 % 1024) / 1023.0f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glFinish();
+    const TCaptureSize size;
+    std::vector<uint8_t> bytes(size.GetReadBackBytes()), words(size.GetReadBackBytes());
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, 800, 600, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    glReadPixels(0, 0, 800, 600, GL_BGRA, GL_UNSIGNED_INT_2_10_10_10_REV, words.data());
+    std::vector<uint8_t> fromBytes(size.GetFrameBytes()), fromWords(size.GetFrameBytes());
+    FilterFrame(size, bytes.data(), 0, 2, fromBytes.data());
+    FilterFrame(size, words.data(), TReadBackLayout{true, 0, 2}, fromWords.data());
+    EXPECT_EQ(fromBytes[(599 * 800 + 2) * 3], 0);     // red 2 of 1023: under half a level of 255
+    EXPECT_EQ(fromBytes[(599 * 800 + 3) * 3], 1);     // red 3: over
+    EXPECT_EQ(fromBytes[(598 * 800 + 223) * 3], 255); // red 1023, in the second row
+    EXPECT_TRUE(fromBytes == fromWords);
+    session.GetDevice().Present();
+}
+
 namespace {
 
 // Reads the state the cut-down drawing touches, around the base class's own saving and restoring.

@@ -3,10 +3,14 @@
 
 #include "engine/Device.h"
 #include "engine/GLError.h"
+#include "fixedgl/FixedGL.h"
 #include "platform/Audio.h"
+#include "platform/DemoError.h"
+#include "platform/LibraryGLScale.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
 #include "platform/OpenGL.h"
+#include "platform/OpenGLTable.h"
 #include "platform/Window.h"
 #include "runtime/FramePass.h"
 #include "runtime/Timing.h"
@@ -15,17 +19,75 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <string>
 
-TCaptureSession::TCaptureSession(const TPartRegistrar& registerParts) {
+namespace {
+
+// The framebuffer scales everything GL measures from it (viewports, scissors, projections, read-back); the
+// plug-ins' glLineWidth and glPointSize count pixels of the show. With --gl fixedgl every call goes through
+// FixedGL, which scales them; with the system's GL the platform takes the two calls over where it can.
+void ScalePluginPixels(float scale) {
+    if (GLContextsAreES()) {
+        FixedGLSetPixelScale(scale);
+    } else if (!SetLibraryGLPixelScale(scale)) {
+        Log("capture", "the plug-ins' line widths and point sizes stay at the show's pixels here");
+    }
+}
+
+// A frame read back: through the GL's conversion to bytes, in the order that on llvmpipe reads fastest
+// (RGBA, measured against RGB and BGRA with vellum_section_bench --read-back); or, from a 10-bit
+// framebuffer of the system's GL (llvmpipe's offscreen surfaces are B10G10R10A2), the words as they are
+// stored, a plain copy: the GL's conversion of each pixel to bytes cost 2 ms of the main thread a frame,
+// and FilterFrame's table, which gives the same levels, costs next to nothing on top of its own pass.
+struct TReadBackFormat {
+    GLenum Format = GL_RGBA, Type = GL_UNSIGNED_BYTE;
+    TReadBackLayout Layout;
+};
+
+TReadBackFormat CurrentReadBackFormat() {
+    TReadBackFormat read;
+    if (GLContextsAreES()) return read; // FixedGL reads bytes alone
+    GLint bits[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_RED_BITS, &bits[0]);
+    glGetIntegerv(GL_GREEN_BITS, &bits[1]);
+    glGetIntegerv(GL_BLUE_BITS, &bits[2]);
+    glGetIntegerv(GL_ALPHA_BITS, &bits[3]);
+    if (bits[0] == 10 && bits[1] == 10 && bits[2] == 10 && bits[3] == 2) {
+        read.Format = GL_BGRA;
+        read.Type = GL_UNSIGNED_INT_2_10_10_10_REV;
+        read.Layout.Packed = true;
+    }
+    return read;
+}
+
+} // namespace
+
+TCaptureSession::TCaptureSession(const TPartRegistrar& registerParts, const TCaptureSize& size) : Size(size) {
     SetMessageReporter(StderrMessageReporter());
     Application::UseOffscreenVideo();
-    Window = std::make_unique<TPlatformWindow>("vellum_capture", kCaptureWidth, kCaptureHeight);
+    Window = std::make_unique<TPlatformWindow>("vellum_capture", Size.RenderWidth, Size.RenderHeight);
     Music = std::make_unique<TDecodedMusic>(kMusicFileName);
     if (!Music->IsValid()) {
         Log("capture", "%s: %s; the sound track is silent", kMusicFileName, Music->GetError().c_str());
     }
     StartShow(Show, *Window, registerParts);
-    Frame.assign(size_t(kCaptureWidth) * kCaptureHeight * 3, 0);
+    // The window system may give a smaller surface than asked for: a picture cut off compares nothing.
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (viewport[2] != Size.RenderWidth || viewport[3] != Size.RenderHeight) {
+        // Asked only here: FixedGL does not cover the limit, and says so for every name it is asked.
+        GLint limits[2] = {0, 0};
+        glGetIntegerv(GL_MAX_VIEWPORT_DIMS, limits);
+        throw EDemoError("cannot draw " + std::to_string(Size.RenderWidth) + " x " +
+                         std::to_string(Size.RenderHeight) + " pixels (the GL drew " +
+                         std::to_string(viewport[2]) + " x " + std::to_string(viewport[3]) + ", at most " +
+                         std::to_string(limits[0]) + " x " + std::to_string(limits[1]) +
+                         "); take a smaller --size or --supersample");
+    }
+    if (!Size.IsShowSize()) ScalePluginPixels(Size.GetPixelScale());
+    const TReadBackFormat read = CurrentReadBackFormat();
+    ReadFormat = read.Format, ReadType = read.Type, ReadLayout = read.Layout;
+    Frame.assign(Size.GetFrameBytes(), 0);
 }
 
 TCaptureSession::~TCaptureSession() {
@@ -40,11 +102,6 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
-// The order the frame is read back in for video: on llvmpipe RGBA reads fastest (measured against RGB and
-// BGRA with vellum_section_bench --read-back); the colours are picked out while the rows turn upright.
-constexpr GLenum kReadBackFormat = GL_RGBA;
-constexpr size_t kReadBackBytes = size_t(kCaptureWidth) * kCaptureHeight * 4;
-
 } // namespace
 
 const std::vector<uint8_t>& TCaptureSession::RenderFrame(double time, float frameDelta) {
@@ -53,7 +110,7 @@ const std::vector<uint8_t>& TCaptureSession::RenderFrame(double time, float fram
     Show.Pass->Run(time, frameDelta);
     glFinish(); // so that drawing and read-back are timed apart
     const auto drawn = Clock::now();
-    ReadFrameUpright(ReadBack, Frame);
+    ReadFrameUpright(Size, ReadBack, Frame);
     const auto read = Clock::now();
     Show.Device->Present();
     RenderSeconds += Seconds(start, drawn);
@@ -71,7 +128,7 @@ void TCaptureSession::QueueFrame(double time, float frameDelta, uint8_t* previou
         glGenBuffers(2, PixelBuffers);
         for (GLuint buffer : PixelBuffers) {
             glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
-            glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(kReadBackBytes), nullptr, GL_STREAM_READ);
+            glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(Size.GetReadBackBytes()), nullptr, GL_STREAM_READ);
         }
         glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     }
@@ -89,7 +146,7 @@ void TCaptureSession::QueueFrame(double time, float frameDelta, uint8_t* previou
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, PixelBuffers[Newest]);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, kCaptureWidth, kCaptureHeight, kReadBackFormat, GL_UNSIGNED_BYTE, nullptr);
+    glReadPixels(0, 0, Size.RenderWidth, Size.RenderHeight, ReadFormat, ReadType, nullptr);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     glPopClientAttrib();
     const auto read = Clock::now();
@@ -107,10 +164,10 @@ void TCaptureSession::TakeFrame(uint8_t* rgb) {
         pixels = static_cast<const uint8_t*>(glMapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY));
     }
     if (pixels) {
-        UprightRgbFromReadBack(pixels, rgb);
+        FilterFrame(Size, pixels, ReadLayout, rgb);
         glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
     } else {
-        std::memset(rgb, 0, kCaptureFrameBytes);
+        std::memset(rgb, 0, Size.GetFrameBytes());
     }
     if (Newest >= 0) glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     ReadBackSeconds += Seconds(start, Clock::now());
@@ -124,13 +181,17 @@ bool TCaptureSession::DrawFrame(double time, float frameDelta) {
 }
 
 void TCaptureSession::MusicStretch(double fromCs, double toCs, std::vector<int16_t>& samples) const {
+    ::MusicStretch(Music.get(), fromCs, toCs, samples);
+}
+
+void MusicStretch(const TDecodedMusic* music, double fromCs, double toCs, std::vector<int16_t>& samples) {
     const int64_t first = static_cast<int64_t>(std::llround(fromCs * (kMusicRate / 100.0)));
     const int64_t last = static_cast<int64_t>(std::llround(toCs * (kMusicRate / 100.0)));
     samples.assign(static_cast<size_t>(std::max<int64_t>(last - first, 0)) * 2, 0);
-    if (!Music->IsValid()) return;
-    Music->WaitUntilDecoded();
-    const int64_t available = static_cast<int64_t>(Music->GetDecodedFrames());
-    const int16_t* source = Music->GetSamples();
+    if (!music || !music->IsValid()) return;
+    music->WaitUntilDecoded();
+    const int64_t available = static_cast<int64_t>(music->GetDecodedFrames());
+    const int16_t* source = music->GetSamples();
     for (int64_t f = std::max<int64_t>(first, 0); f < last && f < available; ++f) {
         if (f * kBytesPerFrame > static_cast<int64_t>(kSilenceMark)) break; // all volumes at 0 from here
         samples[size_t(f - first) * 2] = source[f * 2];
@@ -138,34 +199,24 @@ void TCaptureSession::MusicStretch(double fromCs, double toCs, std::vector<int16
     }
 }
 
-void ReadFrameUpright(std::vector<uint8_t>& readBack, std::vector<uint8_t>& frame) {
-    // Straight to 3 bytes a pixel, in the neutral pixel-transfer state the device's own read-back uses;
-    // only the row order is left to fix.
-    const size_t row = size_t(kCaptureWidth) * 3;
-    readBack.resize(row * kCaptureHeight);
-    frame.resize(row * kCaptureHeight);
+void ReadFrameUpright(const TCaptureSize& size, std::vector<uint8_t>& readBack, std::vector<uint8_t>& frame) {
+    // In the neutral pixel-transfer state the device's own read-back uses.
+    readBack.resize(size.GetReadBackBytes());
+    frame.resize(size.GetFrameBytes());
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, kCaptureWidth, kCaptureHeight, GL_RGB, GL_UNSIGNED_BYTE, readBack.data());
+    const TReadBackFormat read = CurrentReadBackFormat();
+    glReadPixels(0, 0, size.RenderWidth, size.RenderHeight, read.Format, read.Type, readBack.data());
     glPopClientAttrib();
-    for (int y = 0; y < kCaptureHeight; ++y) {
-        std::memcpy(frame.data() + size_t(y) * row, readBack.data() + size_t(kCaptureHeight - 1 - y) * row,
-                    row);
-    }
+    FilterFrame(size, readBack.data(), read.Layout, frame.data());
+}
+
+void ReadFrameUpright(std::vector<uint8_t>& readBack, std::vector<uint8_t>& frame) {
+    ReadFrameUpright(TCaptureSize{}, readBack, frame);
 }
 
 void UprightRgbFromReadBack(const uint8_t* readBack, uint8_t* rgb) {
-    // Bytes of red, green and blue within a read-back pixel.
-    constexpr int r = kReadBackFormat == GL_BGRA ? 2 : 0, g = 1, b = kReadBackFormat == GL_BGRA ? 0 : 2;
-    for (int y = 0; y < kCaptureHeight; ++y) {
-        const uint8_t* in = readBack + size_t(kCaptureHeight - 1 - y) * kCaptureWidth * 4;
-        uint8_t* out = rgb + size_t(y) * kCaptureWidth * 3;
-        for (int x = 0; x < kCaptureWidth; ++x, in += 4, out += 3) {
-            out[0] = in[r];
-            out[1] = in[g];
-            out[2] = in[b];
-        }
-    }
+    FilterFrame(TCaptureSize{}, readBack, 0, 2, rgb);
 }

@@ -1,7 +1,6 @@
 // Contact sheet layout, box-filtered thumbnails and a tiny built-in digit font for the labels.
 #include "tools/capture/ContactSheet.h"
 
-#include "tools/capture/CaptureSession.h"
 
 #include <cstdio>
 #include <cstring>
@@ -28,21 +27,25 @@ TContactSheet::TContactSheet(int thumbnailCount, int columns) : Columns(columns)
     Pixels.assign(size_t(Width) * size_t(Height) * 3, 24);
 }
 
-void TContactSheet::Place(int index, const std::vector<uint8_t>& frame, double seconds) {
+void TContactSheet::Place(int index, const std::vector<uint8_t>& frame, const TCaptureSize& size,
+                          double seconds) {
     const int cellX = kGap + (index % Columns) * (kThumbWidth + kGap);
     const int cellY = kGap + (index / Columns) * (kThumbHeight + kLabelHeight + kGap);
+    const size_t row = size_t(size.Width) * 3;
     for (int y = 0; y < kThumbHeight; ++y) {
+        const int y0 = y * size.PictureHeight / kThumbHeight, y1 = (y + 1) * size.PictureHeight / kThumbHeight;
         for (int x = 0; x < kThumbWidth; ++x) {
+            const int x0 = x * size.PictureWidth / kThumbWidth, x1 = (x + 1) * size.PictureWidth / kThumbWidth;
+            const int count = (y1 - y0) * (x1 - x0);
             for (int c = 0; c < 3; ++c) {
-                int sum = 0; // each thumbnail pixel averages a 4 x 4 block of the frame
-                for (int dy = 0; dy < 4; ++dy) {
-                    for (int dx = 0; dx < 4; ++dx) {
-                        sum +=
-                            frame[(size_t(y * 4 + dy) * kCaptureWidth + size_t(x * 4 + dx)) * 3 + size_t(c)];
-                    }
+                int sum = 0;
+                for (int fy = y0; fy < y1; ++fy) {
+                    const uint8_t* in = frame.data() + size_t(size.Top + fy) * row + size_t(size.Left + x0) * 3;
+                    for (int fx = x0; fx < x1; ++fx, in += 3)
+                        sum += in[c];
                 }
                 Pixels[(size_t(cellY + y) * size_t(Width) + size_t(cellX + x)) * 3 + size_t(c)] =
-                    static_cast<uint8_t>(sum / 16);
+                    static_cast<uint8_t>(count ? sum / count : 0);
             }
         }
     }

@@ -12,7 +12,13 @@ constexpr auto kInterval = std::chrono::milliseconds(250);
 // A log file keeps every line: fewer of them.
 constexpr auto kLogInterval = std::chrono::seconds(5);
 
+std::string ReportFile;
+
 } // namespace
+
+void TProgress::ReportTo(const std::string& file) {
+    ReportFile = file;
+}
 
 TProgress::TProgress(const char* what, long total)
     : What(what), Total(total), Started(TClock::now()), InPlace(StandardErrorIsTerminal()) {}
@@ -24,6 +30,15 @@ TProgress::~TProgress() {
 void TProgress::Show(long done) {
     const auto now = TClock::now();
     const bool last = done >= Total;
+    if (!ReportFile.empty()) {
+        if (!last && now - LastShown < kInterval) return;
+        LastShown = now;
+        if (std::FILE* file = std::fopen(ReportFile.c_str(), "w")) {
+            std::fprintf(file, "%ld %ld\n", done, Total);
+            std::fclose(file);
+        }
+        return;
+    }
     if (!Shown && (now - Started < kQuietStart || last)) return;
     if (Shown && !last && now - LastShown < (InPlace ? kInterval : kLogInterval)) return;
     std::fprintf(stderr, "%scapture: %s %ld/%ld (%.0f%%)%s", InPlace ? "\r" : "", What, done, Total,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
 class TProgress {
 public:
@@ -18,6 +19,10 @@ public:
     void Show(long done);
     // Ends the line, so that what is logged next starts on a line of its own.
     void End();
+    // From now on every progress in this process goes, as "done total", into `file` (rewritten a few times
+    // a second) instead of onto stderr: a process that runs a share of the work for another, which shows
+    // one line for the whole.
+    static void ReportTo(const std::string& file);
 
 private:
     using TClock = std::chrono::steady_clock;

@@ -4,6 +4,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/ChildProcess.h"
+#include "tools/capture/CaptureOptions.h"
 
 #include <atomic>
 #include <cstdint>
@@ -14,10 +15,20 @@
 
 class TEncoderFeed;
 
+// What goes into the file, and how.
+struct TVideoFormat {
+    int Width = 800, Height = 600;
+    double Fps = 60;
+    TCaptureQuality Quality = TCaptureQuality::Quick;
+    bool Sound = true;      // a sound track (StartSound) beside the frames
+    std::string Tag;        // kept in the file's "vellum" tag (a segment's description)
+    std::string ConcatList; // the frames come from the videos ffmpeg's concat list names, not from Acquire
+};
+
 class TVideoEncoder {
 public:
-    // Frames of kCaptureWidth x kCaptureHeight upright RGB, `fps` of them a second, into `fileName`.
-    TVideoEncoder(const std::string& fileName, double fps);
+    // Frames of the format's size as upright RGB, into `fileName`.
+    TVideoEncoder(const std::string& fileName, const TVideoFormat& format);
     // Unless finished, ffmpeg is stopped and nothing is left under the video's name: the threads end, the
     // child is reaped and the temporary file removed, also when an error is on its way out.
     ~TVideoEncoder();
@@ -29,7 +40,7 @@ public:
     // Feeds the sound track (interleaved stereo 16-bit samples at 44100 Hz) alongside the frames.
     void StartSound(std::vector<int16_t> samples);
 
-    // The next frame to fill (kCaptureFrameBytes), and its hand-over; false once ffmpeg stopped taking them.
+    // The next frame to fill (width x height x 3 bytes), and its hand-over; false once ffmpeg stopped taking them.
     uint8_t* AcquireFrame();
     bool SubmitFrame();
 
@@ -45,7 +56,7 @@ private:
     void WriteSound();
 
     std::string FileName;
-    double Fps;
+    TVideoFormat Format;
     TAtomicFile File;
     TChildProcess Process;
     std::unique_ptr<TEncoderFeed> Feed;
@@ -53,4 +64,6 @@ private:
     std::thread Sound;
     std::atomic<bool> StopSound{false};
     std::atomic<bool> SoundOk{true};
+    int SoundInput = 1; // the sound's pipe: standard input when the frames come from files
+    bool Started = false;
 };

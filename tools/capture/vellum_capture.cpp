@@ -4,11 +4,14 @@
 #include "tools/capture/CaptureSession.h"
 #include "tools/capture/ContactSheet.h"
 #include "tools/capture/Progress.h"
+#include "tools/capture/SegmentJoin.h"
 #include "tools/capture/VideoEncoder.h"
+#include "tools/capture/VideoFastForward.h"
 #include "tools/png/PngWriter.h"
 
 #include "contract/DemoFacts.h"
 #include "parts/Registration.h"
+#include "platform/Allocator.h"
 #include "platform/AtomicFile.h"
 #include "platform/ChildProcess.h"
 #include "platform/DynamicLibrary.h"
@@ -21,6 +24,7 @@
 #include "runtime/Timing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +32,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -55,6 +60,7 @@ bool MakeFolder(const std::filesystem::path& folder) {
 
 // Where a video goes: a directory of numbered pictures, or a video file that ffmpeg makes.
 bool IsPictureFolder(const std::string& out) {
+    if (out.empty()) return false;
     const std::filesystem::path path(out);
     return std::filesystem::is_directory(path) || out.back() == '/' || !path.has_extension();
 }
@@ -62,6 +68,7 @@ bool IsPictureFolder(const std::string& out) {
 // The folder the capture writes into.
 std::filesystem::path TargetFolder(const TCaptureOptions& o) {
     if (!o.Sheet.empty()) return std::filesystem::path(o.Sheet).parent_path();
+    if (o.Segments) return o.Out;
     if (o.HaveRange && !IsPictureFolder(o.Out)) return std::filesystem::path(o.Out).parent_path();
     return o.Out;
 }
@@ -72,10 +79,11 @@ std::string NumberedPngName(const std::string& folder, size_t n) {
     return folder + name;
 }
 
-bool WriteNumberedPng(const std::string& folder, size_t n, const std::vector<uint8_t>& frame) {
+bool WriteNumberedPng(const std::string& folder, size_t n, const TCaptureSize& size,
+                      const std::vector<uint8_t>& frame) {
     const std::string name = NumberedPngName(folder, n);
     std::string error;
-    if (WritePng(name, kCaptureWidth, kCaptureHeight, frame, error)) return true;
+    if (WritePng(name, size.Width, size.Height, frame, error)) return true;
     Log("capture", "cannot write %s: %s", name.c_str(), error.c_str());
     return false;
 }
@@ -83,6 +91,7 @@ bool WriteNumberedPng(const std::string& folder, size_t n, const std::vector<uin
 // Every file the capture will write.
 std::vector<std::string> OutputFiles(const TCaptureOptions& o) {
     if (!o.Sheet.empty()) return {o.Sheet};
+    if (o.Segments) return {SegmentFileName(o.Out, o.Segment, o.Segments)};
     if (o.HaveRange && !IsPictureFolder(o.Out)) return {o.Out};
     const size_t count = o.HaveRange ? static_cast<size_t>(o.GetFrameCount()) : o.Times.size();
     std::vector<std::string> names;
@@ -212,7 +221,7 @@ int CapturePictures(TCaptureSession& session, const TCaptureOptions& o) {
             frame = &session.RenderFrame(time, forward.DeltaTo(time));
             forward.Ran(time);
         }
-        if (!WriteNumberedPng(o.Out, order[k], *frame)) return 1;
+        if (!WriteNumberedPng(o.Out, order[k], session.GetSize(), *frame)) return 1;
         progress.Show(static_cast<long>(++written));
     }
     progress.End();
@@ -238,7 +247,7 @@ int CaptureVideoPictures(TCaptureSession& session, const TCaptureOptions& o) {
         const double time = o.GetFrameTime(n);
         const auto& frame = session.RenderFrame(time, forward.DeltaTo(time));
         forward.Ran(time);
-        if (!WriteNumberedPng(o.Out, static_cast<size_t>(n), frame)) return 1;
+        if (!WriteNumberedPng(o.Out, static_cast<size_t>(n), session.GetSize(), frame)) return 1;
         progress.Show(n + 1);
     }
     progress.End();
@@ -251,19 +260,24 @@ int CaptureVideoPictures(TCaptureSession& session, const TCaptureOptions& o) {
 }
 
 int CaptureVideo(TCaptureSession& session, TVideoEncoder& encoder, const TCaptureOptions& o) {
-    const long frames = o.GetFrameCount();
-    std::vector<int16_t> pcm;
-    session.MusicStretch(o.From, o.GetFrameTime(frames), pcm);
-    encoder.StartSound(std::move(pcm));
-    TFastForward forward(session.GetFramePass());
-    forward.RunTo(o.From, kEndMarkTime);
+    // A segment holds frames [first, first + frames) of the video, without sound: the join adds it.
+    long first = 0, end = 0;
+    o.GetSegmentFrames(first, end);
+    const long frames = end - first;
+    if (!o.Segments) {
+        std::vector<int16_t> pcm;
+        session.MusicStretch(o.From, o.GetFrameTime(frames), pcm);
+        encoder.StartSound(std::move(pcm));
+    }
+    TVideoFastForward forward(session.GetFramePass());
+    forward.RunToFrame(o, first, kEndMarkTime);
     // The loop reads frame n - 1 back while frame n is drawn.
     const auto started = Clock::now();
     TProgress progress("frame", frames);
     long queued = 0;
     bool ok = true;
     for (long n = 0; n < frames && ok && !StopSignal(); ++n) {
-        const double time = o.GetFrameTime(n);
+        const double time = o.GetFrameTime(first + n);
         uint8_t* previousFrame = n > 0 ? encoder.AcquireFrame() : nullptr;
         session.QueueFrame(time, forward.DeltaTo(time), previousFrame);
         forward.Ran(time);
@@ -318,7 +332,8 @@ int CaptureContactSheet(TCaptureSession& session, const TCaptureOptions& o) {
         }
         const double due = static_cast<double>(k) * o.Every * 100.0;
         forward.RunTo(due, kEndMarkTime);
-        sheet.Place(static_cast<int>(k), session.RenderFrame(due, forward.DeltaTo(due)), due / 100.0);
+        sheet.Place(static_cast<int>(k), session.RenderFrame(due, forward.DeltaTo(due)), session.GetSize(),
+                    due / 100.0);
         forward.Ran(due);
         progress.Show(k + 1);
     }
@@ -331,13 +346,128 @@ int CaptureContactSheet(TCaptureSession& session, const TCaptureOptions& o) {
     return 0;
 }
 
+// `vellum_capture join DIR --out FILE [--quality Q]`.
+int Join(int argc, const char* const* argv) {
+    std::string folder, out;
+    TCaptureQuality quality = TCaptureQuality::Quick;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--out" && i + 1 < argc) {
+            out = argv[++i];
+        } else if (a == "--quality" && i + 1 < argc) {
+            const char* const fake[] = {"vellum_capture", "--quality", argv[++i], "--time", "0", "--out", "x"};
+            TCaptureOptions o;
+            ParseCaptureOptions(7, fake, o);
+            quality = o.Quality;
+        } else if (folder.empty() && a.rfind("--", 0) != 0) {
+            folder = a;
+        } else {
+            throw TCaptureUsageError{"join: unknown argument " + a};
+        }
+    }
+    if (folder.empty() || out.empty()) throw TCaptureUsageError{"join needs DIR --out FILE.mp4|FILE.mkv"};
+    if (!OutputsAreFiles({out})) return 1;
+    Application::InstallSignalHandlers();
+    return JoinSegments(folder, out, quality);
+}
+
+// --jobs J: the video as J segments, each rendered by a process of this program, then joined; one progress
+// line for the whole. The segments go to a hidden folder beside the video, removed once it is joined.
+int CaptureInJobs(const TCaptureOptions& o, int argc, const char* const* argv) {
+    namespace fs = std::filesystem;
+    if (IsPictureFolder(o.Out)) {
+        Log("capture", "--jobs makes a video file: --out FILE.mp4|FILE.mkv");
+        return ExitBadArguments;
+    }
+    if (!OutputsAreFiles({o.Out})) return 1;
+    const fs::path out(o.Out);
+    const std::string folder = (out.parent_path() / ("." + out.filename().string() + ".segments")).string();
+    if (!MakeFolder(folder)) return 1;
+    std::vector<std::string> common = {(fs::path(ProgramDirectory()) / "vellum_capture").string()};
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--jobs" || a == "--out" || a == "--quality") {
+            ++i;
+            continue;
+        }
+        common.push_back(a);
+    }
+    const int jobs = o.Jobs;
+    std::vector<std::unique_ptr<TChildProcess>> children;
+    std::vector<std::thread> waits;
+    std::vector<TChildExit> exits(static_cast<size_t>(jobs));
+    std::vector<std::string> reports;
+    for (int k = 1; k <= jobs; ++k) {
+        std::vector<std::string> command = common;
+        const std::string segment = std::to_string(k) + "/" + std::to_string(jobs);
+        reports.push_back(folder + "/.progress-" + std::to_string(k));
+        std::remove(reports.back().c_str());
+        command.insert(command.end(), {"--segment", segment, "--out", folder, "--report-progress", reports.back()});
+        children.push_back(std::make_unique<TChildProcess>());
+        if (!children.back()->Start(command, 0)) {
+            Log("capture", "cannot start %s: %s", command[0].c_str(), children.back()->GetStartError().c_str());
+            return 1;
+        }
+        waits.emplace_back([&exits, &children, k] { exits[size_t(k - 1)] = children[size_t(k - 1)]->Finish(); });
+    }
+    std::atomic<int> running{jobs};
+    std::thread watch([&] {
+        for (auto& wait : waits)
+            wait.join();
+        running = 0;
+    });
+    TProgress progress("frame", o.GetFrameCount());
+    bool stopped = false;
+    while (running) {
+        long done = 0;
+        for (const std::string& report : reports) {
+            long d = 0, t = 0;
+            if (std::FILE* file = std::fopen(report.c_str(), "r")) {
+                if (std::fscanf(file, "%ld %ld", &d, &t) == 2) done += d;
+                std::fclose(file);
+            }
+        }
+        progress.Show(std::min(done, o.GetFrameCount() - 1));
+        if (StopSignal() && !stopped) {
+            stopped = true;
+            for (auto& child : children)
+                child->Kill();
+        }
+        PlatformSleep(100);
+    }
+    watch.join();
+    progress.Show(o.GetFrameCount());
+    progress.End();
+    for (const std::string& report : reports)
+        std::remove(report.c_str());
+    if (stopped) {
+        Log("capture", "stopped by %s; %s not written (the segments done stay in %s)",
+            SignalName(StopSignal()).c_str(), o.Out.c_str(), folder.c_str());
+        return StoppedStatus();
+    }
+    for (int k = 1; k <= jobs; ++k) {
+        if (exits[size_t(k - 1)].Success) continue;
+        Log("capture", "segment %d of %d failed (%s); %s not written", k, jobs,
+            exits[size_t(k - 1)].Description.c_str(), o.Out.c_str());
+        return 1;
+    }
+    const int status = JoinSegments(folder, o.Out, o.Quality);
+    if (status == 0) {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    KeepLargeBlocksInHeap();
     OpenMissingStandardStreams();
     FailWritesPastFileSizeLimit();
     TCaptureOptions options;
     try {
+        if (argc >= 2 && std::string(argv[1]) == "join") return Join(argc, argv);
         if (!ParseCaptureOptions(argc, argv, options)) {
             std::fputs(kCaptureUsage, stdout);
             return 0;
@@ -348,22 +478,36 @@ int main(int argc, char** argv) {
     }
     // A signal stops the capture between frames, so that what it wrote is whole.
     Application::InstallSignalHandlers();
+    if (!options.ProgressFile.empty()) TProgress::ReportTo(options.ProgressFile);
     try {
+        if (options.Jobs) return CaptureInJobs(options, argc, argv);
         const std::vector<std::string> outputs = OutputFiles(options);
         if (!OutputsAreFiles(outputs)) return 1;
         if (options.GL == TCaptureGL::FixedGL && !DrawThroughFixedGL()) return 1;
         if (!MakeFolder(TargetFolder(options))) return 1;
         // ffmpeg first: a missing encoder shows before the demo has started up.
         std::unique_ptr<TVideoEncoder> encoder;
-        if (options.HaveRange && !IsPictureFolder(options.Out)) {
-            encoder = std::make_unique<TVideoEncoder>(options.Out, options.Fps);
+        if (options.Segments || (options.HaveRange && !IsPictureFolder(options.Out))) {
+            TVideoFormat format;
+            format.Width = options.Width, format.Height = options.Height, format.Fps = options.Fps;
+            format.Quality = options.Quality;
+            std::string file = options.Out;
+            if (options.Segments) {
+                // Lossless, so the joined frames are the frames drawn.
+                format.Quality = TCaptureQuality::Lossless;
+                format.Sound = false;
+                format.Tag = SegmentTag(options, options.Segment, options.Segments);
+                file = SegmentFileName(options.Out, options.Segment, options.Segments);
+            }
+            encoder = std::make_unique<TVideoEncoder>(file, format);
             std::string error;
             if (!encoder->Start(error)) {
                 Log("capture", "%s", error.c_str());
                 return 1;
             }
         }
-        TCaptureSession session(RegisterDemoParts);
+        TCaptureSession session(RegisterDemoParts,
+                                TCaptureSize::Fit(options.Width, options.Height, options.Supersample));
         if (StopSignal()) {
             Log("capture", "stopped by %s while starting up; nothing written",
                 SignalName(StopSignal()).c_str());
