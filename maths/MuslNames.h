@@ -78,4 +78,10 @@
 #define __lgammaf_r vellum_musl_lgammaf_r
 #define __math_invalidl vellum_musl_math_invalidl
 
+/* Declared under the new names (the system's header declared the old ones): the functions the files call
+   one another by. */
+#include "maths/Maths.h"
+double floor(double x);
+double scalbn(double x, int n);
+
 #endif
