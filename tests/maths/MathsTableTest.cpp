@@ -6,5 +6,6 @@
 
 TEST(Maths, GivesTheTablesBitsOnThisSystem) {
     ASSERT_GT(MathsTableSize(), 100u);
-    for (const std::string& mismatch : MathsTableMismatches()) ADD_FAILURE() << mismatch;
+    for (const std::string& mismatch : MathsTableMismatches())
+        ADD_FAILURE() << mismatch;
 }
