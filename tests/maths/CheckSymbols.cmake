@@ -11,7 +11,7 @@ set(foreign "")
 foreach(definition ${definitions})
   string(REGEX REPLACE "^\n[0-9a-fA-F]+ [A-Za-z] " "" name "${definition}")
   math(EXPR count "${count} + 1")
-  if(NOT name MATCHES "^vellum_")
+  if(NOT name MATCHES "^(\\.refptr\\.)?vellum_") # .refptr.: mingw-w64's pointer to a name of ours
     list(APPEND foreign ${name})
   endif()
 endforeach()
