@@ -8,8 +8,6 @@
 #include "platform/OpenGL.h"
 #include "platform/Stream.h"
 
-#include <cmath>
-
 TBass::TBass() = default;
 TBass::~TBass() = default;
 
