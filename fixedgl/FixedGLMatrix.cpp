@@ -1,6 +1,8 @@
 // Matrix stacks and the calls that build matrices, GLU's among them (as libGLU builds them).
 #include "fixedgl/FixedGLState.h"
 
+#include "maths/Maths.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -133,7 +135,7 @@ void fgl_glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
     if (length == 0.0f) return;
     x /= length, y /= length, z /= length;
     const float radians = angle * static_cast<float>(M_PI / 180.0);
-    const float c = std::cos(radians), s = std::sin(radians), k = 1.0f - c;
+    const float c = vellum_cosf(radians), s = vellum_sinf(radians), k = 1.0f - c;
     TFglMatrix m = FglIdentity();
     m.m[0] = x * x * k + c, m.m[4] = x * y * k - z * s, m.m[8] = x * z * k + y * s;
     m.m[1] = y * x * k + z * s, m.m[5] = y * y * k + c, m.m[9] = y * z * k - x * s;
@@ -150,9 +152,9 @@ void fgl_glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
 void fgl_gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar) {
     const double radians = fovy / 2.0 * M_PI / 180.0;
     const double deltaZ = zFar - zNear;
-    const double sine = std::sin(radians);
+    const double sine = vellum_sin(radians);
     if (deltaZ == 0.0 || sine == 0.0 || aspect == 0.0) return;
-    const double cotangent = std::cos(radians) / sine;
+    const double cotangent = vellum_cos(radians) / sine;
     TFglMatrix m = FglIdentity();
     m.m[0] = static_cast<float>(cotangent / aspect);
     m.m[5] = static_cast<float>(cotangent);

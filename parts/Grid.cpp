@@ -3,6 +3,7 @@
 
 #include "engine/Primitive.h"
 #include "engine/Texture.h"
+#include "maths/Maths.h"
 #include "parts/PartKit.h"
 #include "platform/OpenGL.h"
 
@@ -45,7 +46,7 @@ void T8x8::Signal(float value) {
 
 void T8x8::UpdateTexCoords(double time) {
     if (!Grid || Columns <= 0 || Rows <= 0) return;
-    const float h = static_cast<float>(90.0 * std::sin(time / 128.0) + 100.0);
+    const float h = static_cast<float>(90.0 * vellum_sin(time / 128.0) + 100.0);
     const float step = 200.0f / float(Columns);
     // The horizon row lies at Y = 0, where the distance |h / Y| is infinite; it takes the distance of its
     // neighbour rows (the smallest |Y| of the grid) so every coordinate stays finite.

@@ -3,11 +3,10 @@
 
 #include "engine/Primitive.h"
 #include "engine/ViewPort.h"
+#include "maths/Maths.h"
 #include "parts/PartKit.h"
 #include "platform/OpenGL.h"
 #include "platform/Stream.h"
-
-#include <cmath>
 
 TBass::TBass() = default;
 TBass::~TBass() = default;
@@ -39,8 +38,8 @@ void TBass::PaintFrame(bool first, float frameDelta, double time) {
     glEnable(GL_LIGHT0);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, float(PunchSign) * Punch - 400.0f);
-    glRotatef(float(45.0 * std::sin(0.01 * time)), 0.0f, 1.0f, 0.0f);
-    glRotatef(float(45.0 * std::sin(0.017 * time)), 1.0f, 0.0f, 0.0f);
+    glRotatef(float(45.0 * vellum_sin(0.01 * time)), 0.0f, 1.0f, 0.0f);
+    glRotatef(float(45.0 * vellum_sin(0.017 * time)), 1.0f, 0.0f, 0.0f);
     if (Model) Model->Action();
     // The shake alternates sides every paint and dies away by half a unit per paint.
     PunchSign = -PunchSign;

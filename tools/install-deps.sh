@@ -9,15 +9,19 @@ packages=(
   lame ffmpeg sox xvfb xauth xdotool x11-utils x11-xserver-utils python3
   slurm-wlm munge
 )
+root=$(cd "$(dirname "$0")/.." && pwd)
+deps=${TMPDIR:-/tmp} # what debian-source.sh builds into; nothing here
+# shellcheck source=tools/debian-source.sh
+source "$root/tools/debian-source.sh"
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+# The build fetches musl's source package (maths/): apt needs a deb-src entry and its source lists.
+if add_deb_src || [ ${#missing[@]} -gt 0 ] || ! compgen -G '/var/lib/apt/lists/*_Sources*' >/dev/null; then
+  $sudo apt-get update -q
 fi
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-$sudo apt-get install -y -q "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  $sudo apt-get install -y -q "${missing[@]}"
+fi

@@ -2,6 +2,7 @@
    axes and carrying bulges on signal. Plain functions over one state record; the host calls the three
    exports with its rendering context current. */
 #include "plugins/fxplug/FxPlug.h"
+#include "maths/Maths.h"
 #include "plugins/PluginDraw.h"
 
 #include <GL/gl.h>
@@ -83,20 +84,20 @@ void tube_path(float t, vec3* out) {
     if (s->shift_out) s->shift = (s->time_ms - s->shift_start) / 100.0f;
     if (s->shift < 0.0f) s->shift = 0.0f;
     if (s->shift > 10.0f) s->shift = 10.0f;
-    out->x = (float)(2.0 * t * sin(s->time_ms / 500.0 - 3.0 * t));
-    out->y = (float)(2.0 * t * sin(s->time_ms / 700.0 - 4.5 * t));
+    out->x = (float)(2.0 * t * vellum_sin(s->time_ms / 500.0 - 3.0 * t));
+    out->y = (float)(2.0 * t * vellum_sin(s->time_ms / 700.0 - 4.5 * t));
     out->z = 7.0f * (t + s->shift);
 }
 
 void tube_section(float t, float s, float out[2]) {
-    const double radius = 0.5 * sin(TUBE_PI * t) + 0.01;
+    const double radius = 0.5 * vellum_sin(TUBE_PI * t) + 0.01;
     const double phase = (fxplug.time_ms - 1000.0 * t - fxplug.bulge_start) / 200.0;
     double factor = 1.0;
     /* The bulge passes each point of the tube as one half wave. */
-    if (phase >= 0.0 && phase < TUBE_PI) factor = 1.0 + 2.0 * sin(phase);
+    if (phase >= 0.0 && phase < TUBE_PI) factor = 1.0 + 2.0 * vellum_sin(phase);
     const double r = radius * factor;
-    out[0] = (float)(r * cos(2.0 * TUBE_PI * s));
-    out[1] = (float)(r * sin(2.0 * TUBE_PI * s));
+    out[0] = (float)(r * vellum_cos(2.0 * TUBE_PI * s));
+    out[1] = (float)(r * vellum_sin(2.0 * TUBE_PI * s));
 }
 
 /* ---- the paint ---- */

@@ -1,5 +1,6 @@
 /* The "quill" effect: glowing feathers fanned about the centre, their barbs waving; a burst flares them
    and throws a ring of sparks. Additive lines over a gradient backdrop (drawn only when clearing). */
+#include "maths/Maths.h"
 #include "plugins/vellum/Vellum.h"
 
 #include <GL/gl.h>
@@ -19,10 +20,10 @@ typedef struct QuillFrame {
 static void quill_shaft(int k, float u, float flare, QuillFrame* f) {
     const VellumState* s = &vellum_state;
     const float angle = 2.0f * QUILL_PI * (float)k / (float)s->quillCount + s->anim * 0.15f;
-    const float dx = cosf(angle), dy = sinf(angle);
+    const float dx = vellum_cosf(angle), dy = vellum_sinf(angle);
     const float length = 2.35f * (1.0f + 0.12f * flare);
-    const float bend = 0.38f * sinf(s->anim * 0.8f + (float)k * 1.7f);
-    const float lift = 0.45f * sinf(s->anim * 0.6f + (float)k * 2.3f);
+    const float bend = 0.38f * vellum_sinf(s->anim * 0.8f + (float)k * 1.7f);
+    const float lift = 0.45f * vellum_sinf(s->anim * 0.6f + (float)k * 2.3f);
     const float along = 0.22f + u * length, side = bend * u * u;
     f->px = dx * along - dy * side;
     f->py = dy * along + dx * side;
@@ -37,7 +38,7 @@ static void quill_shaft(int k, float u, float flare, QuillFrame* f) {
 static float quill_vane_width(float u) {
     const float v = (u - 0.08f) / 0.92f;
     if (v <= 0.0f || v >= 1.0f) return 0.0f;
-    return 0.58f * powf(sinf(QUILL_PI * v), 0.6f) * (1.0f - 0.35f * u);
+    return 0.58f * vellum_powf(vellum_sinf(QUILL_PI * v), 0.6f) * (1.0f - 0.35f * u);
 }
 
 /* One feather's lines, built once per paint and sent by both passes: positions are shared, the passes
@@ -77,12 +78,12 @@ static void quill_build_feather(int k, const VellumPalette* p, float flare, Quil
             const float b = fminf(1.0f, (p->quillBase.b + (p->quillTip.b - p->quillBase.b) * u) * bright);
             /* Barbs sweep back towards the tip, wave, and open up when the quill flares. */
             float angle = 0.85f - 0.45f * flare +
-                          0.13f * sinf(s->anim * 2.3f + u * 9.0f + (float)side + (float)k * 0.7f);
+                          0.13f * vellum_sinf(s->anim * 2.3f + u * 9.0f + (float)side + (float)k * 0.7f);
             float x = f.px, y = f.py, z = f.pz;
             const float step = width / QUILL_BARB_SEGMENTS;
             for (int j = 0; j < QUILL_BARB_SEGMENTS; ++j) {
                 const float sx = -f.ty * (float)side, sy = f.tx * (float)side;
-                const float ca = cosf(angle), sa = sinf(angle);
+                const float ca = vellum_cosf(angle), sa = vellum_sinf(angle);
                 const float nx = x + (sx * ca + f.tx * sa) * step;
                 const float ny = y + (sy * ca + f.ty * sa) * step;
                 const float nz = z - 0.02f * step * (float)j;
@@ -162,7 +163,7 @@ static void quill_core(const VellumPalette* p, float flare) {
     glColor4f(p->glow.r, p->glow.g, p->glow.b, 0.0f);
     for (int i = 0; i <= 48; ++i) {
         const float a = 2.0f * QUILL_PI * (float)i / 48.0f;
-        glVertex3f(radius * cosf(a), radius * sinf(a), 0.0f);
+        glVertex3f(radius * vellum_cosf(a), radius * vellum_sinf(a), 0.0f);
     }
     glEnd();
 }
@@ -171,16 +172,16 @@ static void quill_sparks(const VellumPalette* p) {
     const VellumState* s = &vellum_state;
     const float age = s->anim - s->burstStart;
     if (age < 0.0f || age > 3.0f || s->burstStrength <= 0.0f) return;
-    const float fade = fminf(1.0f, s->burstStrength) * expf(-age * 1.6f);
+    const float fade = fminf(1.0f, s->burstStrength) * vellum_expf(-age * 1.6f);
     glPointSize(3.0f);
     glBegin(GL_POINTS);
     for (int i = 0; i < VELLUM_SPARKS; ++i) {
         const float r = 0.3f + age * s->sparkSpeed[i] * 1.6f * (0.5f + 0.5f * s->burstStrength);
         const float a = s->sparkAngle[i] + age * 0.6f; /* a slow swirl */
-        const float twinkle = 0.6f + 0.4f * sinf(age * 20.0f + (float)i);
+        const float twinkle = 0.6f + 0.4f * vellum_sinf(age * 20.0f + (float)i);
         glColor4f(fminf(1.0f, p->glow.r + 0.3f), fminf(1.0f, p->glow.g + 0.3f), fminf(1.0f, p->glow.b + 0.3f),
                   fade * twinkle);
-        glVertex3f(r * cosf(a), r * sinf(a), 0.1f * sinf(a * 3.0f));
+        glVertex3f(r * vellum_cosf(a), r * vellum_sinf(a), 0.1f * vellum_sinf(a * 3.0f));
     }
     glEnd();
 }
@@ -198,11 +199,11 @@ void quill_paint(int32_t first) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     gluLookAt(0.0, 0.0, 6.2, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
-    glRotatef(22.0f * sinf(s->anim * 0.31f), 1.0f, 0.0f, 0.0f);
-    glRotatef(14.0f * sinf(s->anim * 0.23f + 1.0f), 0.0f, 1.0f, 0.0f);
+    glRotatef(22.0f * vellum_sinf(s->anim * 0.31f), 1.0f, 0.0f, 0.0f);
+    glRotatef(14.0f * vellum_sinf(s->anim * 0.23f + 1.0f), 0.0f, 1.0f, 0.0f);
 
     const float age = s->anim - s->burstStart;
-    const float flare = age >= 0.0f ? s->burstStrength * expf(-age * 2.2f) : 0.0f;
+    const float flare = age >= 0.0f ? s->burstStrength * vellum_expf(-age * 2.2f) : 0.0f;
 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glEnable(GL_LINE_SMOOTH);

@@ -1,6 +1,7 @@
 /* The ripping effect: a sheet of vellum in perspective, rippling under drops and tearing open from the
    top along a ragged line; light leaks through the gap and loose fibres stand off the torn edges.
    Without the first-frame flag the gap shows whatever was drawn before. */
+#include "maths/Maths.h"
 #include "plugins/vellum/Vellum.h"
 
 #include <GL/gl.h>
@@ -23,22 +24,23 @@ static float row_y(int r) {
 
 static float tear_x(int r) {
     const float y = row_y(r);
-    return 0.2f * sinf(y * 2.3f + 0.7f) + 0.07f * sinf(y * 7.1f + 2.0f) + 0.045f * vellum_state.tearJitter[r];
+    return 0.2f * vellum_sinf(y * 2.3f + 0.7f) + 0.07f * vellum_sinf(y * 7.1f + 2.0f) +
+           0.045f * vellum_state.tearJitter[r];
 }
 
 static float sheet_height(float x, float y) {
     const VellumState* s = &vellum_state;
     const float a = s->anim;
-    float h = 0.035f * sinf(1.7f * x + 1.1f * a) * sinf(1.3f * y - 0.7f * a) +
-              0.018f * sinf(2.9f * x - 2.1f * y + 1.6f * a);
+    float h = 0.035f * vellum_sinf(1.7f * x + 1.1f * a) * vellum_sinf(1.3f * y - 0.7f * a) +
+              0.018f * vellum_sinf(2.9f * x - 2.1f * y + 1.6f * a);
     for (int i = 0; i < VELLUM_DROPS; ++i) {
         const VellumDrop* d = &s->drops[i];
         const float age = a - d->start;
         if (age < 0.0f || age > 6.0f || d->strength <= 0.0f) continue;
         const float r = sqrtf((x - d->x) * (x - d->x) + (y - d->y) * (y - d->y));
         const float front = r - 1.2f * age; /* a ring running outwards */
-        h += 0.16f * d->strength * expf(-front * front / 0.09f) * cosf(front * 13.0f) * expf(-age * 0.6f) /
-             (1.0f + 1.5f * r);
+        h += 0.16f * d->strength * vellum_expf(-front * front / 0.09f) * vellum_cosf(front * 13.0f) *
+             vellum_expf(-age * 0.6f) / (1.0f + 1.5f * r);
     }
     return h;
 }
@@ -99,12 +101,13 @@ static void sheet_shade(const VellumPalette* pal) {
                 const float nl = sqrtf(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
                 if (nl > 0.0f) n[0] /= nl, n[1] /= nl, n[2] /= nl;
                 const float diffuse = fmaxf(0.0f, n[0] * l[0] + n[1] * l[1] + n[2] * l[2]);
-                const float specular = powf(fmaxf(0.0f, n[0] * hv[0] + n[1] * hv[1] + n[2] * hv[2]), 24.0f);
+                const float specular =
+                    vellum_powf(fmaxf(0.0f, n[0] * hv[0] + n[1] * hv[1] + n[2] * hv[2]), 24.0f);
 
                 const float* p = sheet_pos[half][r][c];
                 const float x = p[0], y = p[1];
-                const float grain =
-                    0.96f + 0.04f * sinf(x * 17.0f + 3.0f * sinf(y * 4.3f)) * sinf(y * 23.0f + x * 2.0f);
+                const float grain = 0.96f + 0.04f * vellum_sinf(x * 17.0f + 3.0f * vellum_sinf(y * 4.3f)) *
+                                                vellum_sinf(y * 23.0f + x * 2.0f);
                 const float vignette =
                     1.0f - 0.22f * (x * x / (SHEET_W * SHEET_W) + y * y / (SHEET_H * SHEET_H));
                 const float u = (float)c / SHEET_COLS;
@@ -229,7 +232,7 @@ void ripping_paint(int32_t first) {
     gluPerspective(50.0, 4.0 / 3.0, 0.5, 50.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    gluLookAt(0.25 * sin(s->anim * 0.2), -1.3, 3.7, 0.0, 0.15, 0.0, 0.0, 1.0, 0.0);
+    gluLookAt(0.25 * vellum_sin(s->anim * 0.2), -1.3, 3.7, 0.0, 0.15, 0.0, 0.0, 1.0, 0.0);
 
     sheet_gap_glow(&p);
     sheet_draw();
