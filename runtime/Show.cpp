@@ -7,6 +7,7 @@
 #include "engine/ViewPort.h"
 #include "platform/DemoError.h"
 #include "platform/Log.h"
+#include "platform/OpenGL.h"
 #include "platform/Window.h"
 #include "runtime/FramePass.h"
 #include "sync/SyncLoader.h"
@@ -55,6 +56,9 @@ void StartShow(TShow& show, TPlatformWindow& window, const TPartRegistrar& regis
     if (setUpWindow) setUpWindow(*show.Device);
     show.SceneCanvas = CreateSceneCanvas(window);
     show.SceneCanvas->Action();
+    // A new surface holds whatever memory the GL was given for it (freed heap blocks, now that large blocks
+    // stay in the heap), and the first frame, at 0, has no part to clear it: start from black.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     show.Context.FormCanvas = &window;
     show.Context.Device = show.Device.get();
     show.Context.SceneCanvas = show.SceneCanvas.get();

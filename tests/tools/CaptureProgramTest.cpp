@@ -123,6 +123,16 @@ TEST_F(CaptureProgram, PastTheEndMarkThePictureIsTheLastFrameTheDemoDrawsAndItSa
     EXPECT_TRUE(Slurp(Out + "/late/000001.png") == last);
 }
 
+// At 0 no part has cleared the surface yet; what the GL was given for it (heap blocks filled with different
+// bytes here) must not show.
+TEST_F(CaptureProgram, TheFirstFrameStartsFromBlackWhateverMemoryTheSurfaceGot) {
+    for (const char* fill : {"85", "170"}) {
+        const TRun run = Capture("--time 0 --out " + Out + "/fill" + fill, std::string("MALLOC_PERTURB_=") + fill);
+        ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    }
+    EXPECT_TRUE(Slurp(Out + "/fill85/000000.png") == Slurp(Out + "/fill170/000000.png"));
+}
+
 TEST_F(CaptureProgram, BadNumbersEndWithTheUsageBeforeAnyWork) {
     const struct {
         std::string Arguments, Message;
