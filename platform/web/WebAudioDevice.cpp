@@ -1,7 +1,7 @@
 // The audio device over Web Audio. A page has no audio thread of ours: the main thread asks the shared mixer
-// for buffers a second and a half ahead of what is heard (PumpWebAudio) and schedules each as a buffer source
-// right after the one before. Half a second ran dry on a loaded machine, where one frame drawn in software
-// can hold the main thread that long. The pump runs whenever a buffer ends (the audio's own clock, so the sound stays
+// for buffers half a second ahead of what is heard (PumpWebAudio) and schedules each as a buffer source right
+// after the one before; more, up to a second and a half, once a pump came late (on a loaded machine one frame
+// drawn in software can hold the main thread half a second). A seek is heard that much later. The pump runs whenever a buffer ends (the audio's own clock, so the sound stays
 // continuous however seldom the page draws) and on every message pump and swap.
 // The device counts what it has played on its own timeline: while the context runs, the context's audible
 // time (its output timestamp moved on by the time since it was taken: smooth, unlike the context's time,
@@ -15,17 +15,22 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
-// Frames per buffer handed over, and how far ahead of the audible position buffers are scheduled.
+// Frames per buffer handed over, and how far ahead of the audible position buffers are scheduled: at first,
+// and at most.
 constexpr int kBufferFrames = 2048;
-constexpr double kLeadSeconds = 1.5;
+constexpr double kLeadSeconds = 0.5;
+constexpr double kMostLeadSeconds = 1.5;
 
 struct TWebAudio {
     bool Open = false;
     bool Started = false;
+    double Lead = kLeadSeconds;
+    bool Primed = false; // scheduled ahead since it started: a shortfall now means a pump came late
     std::vector<int16_t> Buffer = std::vector<int16_t>(size_t(kBufferFrames) * kMusicChannels);
 };
 TWebAudio Audio;
@@ -192,6 +197,7 @@ bool Backend::OpenAudioDevice(TAudioDeviceInfo& info, std::string& error) {
 
 void Backend::StartAudioDevice() {
     Audio.Started = true;
+    Audio.Primed = false;
     StartWebAudio();
     PumpWebAudio();
 }
@@ -216,10 +222,15 @@ int64_t Backend::AudioDevicePlayedFrames() {
 
 void PumpWebAudio() {
     if (!Audio.Open || !Audio.Started) return;
-    while (ScheduledAhead() < kLeadSeconds) {
+    // Under half the lead left: the main thread was held up that long, and may be again.
+    if (Audio.Primed && ScheduledAhead() < Audio.Lead / 2) {
+        Audio.Lead = std::min(kMostLeadSeconds, Audio.Lead * 1.5);
+    }
+    while (ScheduledAhead() < Audio.Lead) {
         MixAudio(Audio.Buffer.data(), kBufferFrames);
         ScheduleWebAudio(Audio.Buffer.data(), kBufferFrames);
     }
+    Audio.Primed = true;
 }
 
 // The pump from the page's side: a buffer ended, or the context started or stopped running.
