@@ -91,6 +91,7 @@ TCaptureSession::TCaptureSession(const TPartRegistrar& registerParts, const TCap
 }
 
 TCaptureSession::~TCaptureSession() {
+    Filter.Wait(); // a drawing that threw may have left it filtering out of a mapped buffer
     if (PixelBuffers[0]) glDeleteBuffers(2, PixelBuffers);
     if (Show.Device) Show.Device->Deactivate();
 }
@@ -133,13 +134,18 @@ void TCaptureSession::QueueFrame(double time, float frameDelta, uint8_t* previou
         glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     }
     const auto start = Clock::now();
+    // The frame before is filtered on the worker while this one is drawn: the drawing's own thread works
+    // alone until the driver's threads take over, and the other core is free then.
+    const uint8_t* pixels = previous ? MapNewest() : nullptr;
+    if (previous) Filter.Start(Size, pixels, ReadLayout, previous);
+    const auto mapped = Clock::now();
     Show.Pass->Run(time, frameDelta);
-    glFlush(); // the drawing starts on the driver's threads while the previous frame is copied out
-    const auto issued = Clock::now();
-    if (previous) TakeFrame(previous);
-    const auto taken = Clock::now();
     glFinish(); // so that drawing and read-back are timed apart: the read below would wait for it anyway
     const auto drawn = Clock::now();
+    if (previous) {
+        Filter.Wait();
+        if (pixels) UnmapNewest();
+    }
     Newest = (Newest + 1) % 2;
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -151,25 +157,32 @@ void TCaptureSession::QueueFrame(double time, float frameDelta, uint8_t* previou
     glPopClientAttrib();
     const auto read = Clock::now();
     Show.Device->Present();
-    RenderSeconds += Seconds(start, issued) + Seconds(taken, drawn);
-    ReadBackSeconds += Seconds(drawn, read); // TakeFrame counts its own
+    RenderSeconds += Seconds(mapped, drawn);
+    ReadBackSeconds += Seconds(start, mapped) + Seconds(drawn, read); // the filtering beyond the drawing
     PresentSeconds += Seconds(read, Clock::now());
+}
+
+const uint8_t* TCaptureSession::MapNewest() {
+    if (Newest < 0) return nullptr;
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, PixelBuffers[Newest]);
+    const auto* pixels = static_cast<const uint8_t*>(glMapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY));
+    // Unbound while mapped: the frame's drawing and read-backs must not see it.
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    return pixels;
+}
+
+void TCaptureSession::UnmapNewest() {
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, PixelBuffers[Newest]);
+    glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
 }
 
 void TCaptureSession::TakeFrame(uint8_t* rgb) {
     const auto start = Clock::now();
-    const uint8_t* pixels = nullptr;
-    if (Newest >= 0) {
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, PixelBuffers[Newest]);
-        pixels = static_cast<const uint8_t*>(glMapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY));
-    }
-    if (pixels) {
-        FilterFrame(Size, pixels, ReadLayout, rgb);
-        glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
-    } else {
-        std::memset(rgb, 0, Size.GetFrameBytes());
-    }
-    if (Newest >= 0) glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    const uint8_t* pixels = MapNewest();
+    Filter.Start(Size, pixels, ReadLayout, rgb);
+    Filter.Wait();
+    if (pixels) UnmapNewest();
     ReadBackSeconds += Seconds(start, Clock::now());
 }
 

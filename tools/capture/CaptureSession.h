@@ -7,6 +7,7 @@
 #include "contract/PartRegistry.h"
 #include "runtime/Show.h"
 #include "tools/capture/CaptureSize.h"
+#include "tools/capture/FrameFilterWorker.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,10 +38,10 @@ public:
     // Past the end-of-music mark nothing is drawn and the last frame stays.
     const std::vector<uint8_t>& RenderFrame(double time, float frameDelta);
 
-    // Video capture: the frame is read back into one of two pixel buffers, and the frame before it is copied
-    // out of the other while this one draws. QueueFrame draws the frame at `time`, copies the frame queued
-    // before it (if any) upright as RGB into `previous` (GetSize().GetFrameBytes(); may be null), then reads
-    // the new frame back and presents it. TakeFrame copies out the last queued frame, once the last is
+    // Video capture: the frame is read back into one of two pixel buffers, and the frame before it is filtered
+    // out of the other, on a thread of its own, while this one draws. QueueFrame draws the frame at `time`,
+    // filters the frame queued before it (if any) upright as RGB into `previous` (GetSize().GetFrameBytes();
+    // may be null), then reads the new frame back and presents it. TakeFrame copies out the last queued frame, once the last is
     // queued. Past the end-of-music mark nothing is drawn and the last frame drawn is handed out again (black
     // before any).
     void QueueFrame(double time, float frameDelta, uint8_t* previous);
@@ -69,6 +70,10 @@ public:
     TMp3SyncTokenizer& GetSync() { return *Show.Sync; }
 
 private:
+    // The pixel buffer of the last frame queued, mapped (nullptr before any), and unmapped again.
+    const uint8_t* MapNewest();
+    void UnmapNewest();
+
     TCaptureSize Size;
     std::unique_ptr<TPlatformWindow> Window;
     std::unique_ptr<TDecodedMusic> Music;
@@ -79,6 +84,7 @@ private:
     TReadBackLayout ReadLayout;
     unsigned PixelBuffers[2] = {0, 0}; // GL buffer names, made on the first QueueFrame
     int Newest = -1;                   // pixel buffer of the last frame queued; -1 before any
+    TFrameFilterWorker Filter;
     double RenderSeconds = 0.0;
     double ReadBackSeconds = 0.0;
     double PresentSeconds = 0.0;
