@@ -3,14 +3,15 @@
 // demo lasts (61.8 s of 123.6 s, 7417 frames).
 //
 // On the 2-core machine it is developed on (llvmpipe on Mesa's 10-bit offscreen surface), measured with the
-// load at 15 to 17 from other work, so the CPU seconds (user + sys, ffmpeg's included) say more than the wall:
+// load at 15 to 17 from other work, so the CPU seconds (user + sys, ffmpeg's included) say more than the
+// wall:
 //   before the filter thread: 206.6 s wall, 163.2 s CPU; the tool: rendering 181.0 s, read-back 19.6 s
 //   with it:                  185.5 s wall, 166.3 s CPU; the tool: rendering 176.5 s, read-back  3.1 s
 // The goal is out of reach without other pictures: two cores give 123.6 CPU seconds in 61.8 s, and the
 // drawing alone (no read-back, no encoder) took 119 (load 14 to 21); ffmpeg (x264 ultrafast from RGB) takes
 // about 5.3 ms a frame more, 39 s (1.6 ms of it the conversion to 4:2:0), whatever its threads; the rest
-// (read-back, filter, pipe) about 8 s. A sample of the whole run (perf, 199 Hz): llvmpipe's rasteriser threads 63 %,
-// ffmpeg 25 %, the capture's own thread 12 %.
+// (read-back, filter, pipe) about 8 s. A sample of the whole run (perf, 199 Hz): llvmpipe's rasteriser
+// threads 63 %, ffmpeg 25 %, the capture's own thread 12 %.
 #include "contract/DemoFacts.h"
 
 #include <benchmark/benchmark.h>

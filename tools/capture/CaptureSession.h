@@ -38,12 +38,12 @@ public:
     // Past the end-of-music mark nothing is drawn and the last frame stays.
     const std::vector<uint8_t>& RenderFrame(double time, float frameDelta);
 
-    // Video capture: the frame is read back into one of two pixel buffers, and the frame before it is filtered
-    // out of the other, on a thread of its own, while this one draws. QueueFrame draws the frame at `time`,
-    // filters the frame queued before it (if any) upright as RGB into `previous` (GetSize().GetFrameBytes();
-    // may be null), then reads the new frame back and presents it. TakeFrame copies out the last queued frame, once the last is
-    // queued. Past the end-of-music mark nothing is drawn and the last frame drawn is handed out again (black
-    // before any).
+    // Video capture: the frame is read back into one of two pixel buffers, and the frame before it is
+    // filtered out of the other, on a thread of its own, while this one draws. QueueFrame draws the frame at
+    // `time`, filters the frame queued before it (if any) upright as RGB into `previous`
+    // (GetSize().GetFrameBytes(); may be null), then reads the new frame back and presents it. TakeFrame
+    // copies out the last queued frame, once the last is queued. Past the end-of-music mark nothing is drawn
+    // and the last frame drawn is handed out again (black before any).
     void QueueFrame(double time, float frameDelta, uint8_t* previous);
     void TakeFrame(uint8_t* rgb);
 

@@ -16,8 +16,8 @@ TFrameFilterWorker::~TFrameFilterWorker() {
     Thread.join();
 }
 
-void TFrameFilterWorker::Start(const TCaptureSize& size, const uint8_t* readBack, const TReadBackLayout& layout,
-                               uint8_t* rgb) {
+void TFrameFilterWorker::Start(const TCaptureSize& size, const uint8_t* readBack,
+                               const TReadBackLayout& layout, uint8_t* rgb) {
     {
         std::lock_guard<std::mutex> hold(Lock);
         Size = size, ReadBack = readBack, Layout = layout, Rgb = rgb;

@@ -18,7 +18,8 @@ public:
 
     // FilterFrame(size, readBack, layout, rgb) starts on the worker; every pointer stays valid until Wait.
     // Without a read-back (nullptr) the frame is black. One at a time: Wait before the next Start.
-    void Start(const TCaptureSize& size, const uint8_t* readBack, const TReadBackLayout& layout, uint8_t* rgb);
+    void Start(const TCaptureSize& size, const uint8_t* readBack, const TReadBackLayout& layout,
+               uint8_t* rgb);
     // Returns once the frame last started is filtered; at once when none is under way.
     void Wait();
 
