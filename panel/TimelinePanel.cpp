@@ -372,6 +372,7 @@ void TTimelinePanel::DrawControls() {
             const TSaveResult result = File.SaveAs(elsewhere, Editor.GetText());
             Status = result ? "written to " + elsewhere : result.Message;
             StatusIsError = !result;
+            Log("edit", "%s", Status.c_str());
             if (result) SaveRefusal.clear();
         }
         ImGui::SameLine();
@@ -386,6 +387,17 @@ void TTimelinePanel::DrawControls() {
 
 //----------------------------------------------------------------------------------------------------------
 // [SECTION] Layout
+
+float TTimelinePanel::ControlsHeight() const {
+    // The row of fields, then the status or a refused save's words, wrapped as DrawControls wraps them, and
+    // the refusal's buttons: the timeline gives up the room they take, so none falls off the panel's bottom.
+    const float row = ImGui::GetFrameHeightWithSpacing();
+    const std::string& words = SaveRefusal.empty() ? Status : SaveRefusal;
+    const float wrapped =
+        ImGui::CalcTextSize(words.c_str(), nullptr, false, ImGui::GetContentRegionAvail().x).y +
+        ImGui::GetStyle().ItemSpacing.y;
+    return row + std::max(row, wrapped) + (SaveRefusal.empty() ? 0.0f : row) + kPadding;
+}
 
 int TTimelinePanel::PartRows() const {
     return static_cast<int>(Editor.GetModel().Parts.size());
@@ -440,7 +452,7 @@ double TTimelinePanel::Snap(double time, int modifiers) const {
 void TTimelinePanel::DrawTimeline() {
     ImGuiIO& io = ImGui::GetIO();
     const ImVec2 origin = ImGui::GetCursorScreenPos();
-    const float controls = 2.0f * ImGui::GetFrameHeightWithSpacing() + kPadding;
+    const float controls = ControlsHeight();
     const ImVec2 size(ImGui::GetContentRegionAvail().x, kPanelHeight - 2 * kPadding - controls);
     PlotLeft = origin.x + kLabelWidth;
     PlotRight = origin.x + size.x;

@@ -171,6 +171,29 @@ drag() {
 }
 # Lines between the fixture and sync.nsk.
 changes() { diff original.nsk sync.nsk || true; }
+# Clicks the lowest of the panel's buttons (ImGui's button blue over the show's dimmed picture) in column $1 of
+# the window, once it shows.
+click_button() {
+  local y="" deadline=$(( $(date +%s) + 20 ))
+  while [ "$(date +%s)" -lt $deadline ]; do
+    xwd -silent -id "$window" >window.xwd
+    y=$(python3 - "$1" <<PY
+import sys
+sys.path.insert(0, "$here/../../tools")
+from xwd_png import WindowDump
+dump, x = WindowDump("window.xwd"), int(sys.argv[1])
+blue = [y for y in range(dump.height) if all(abs(a - b) <= 16 for a, b in zip(dump.pixel(x, y), (37, 73, 116)))]
+run = [y for y in blue if blue[-1] - y == len(blue) - 1 - blue.index(y)]
+print((run[0] + run[-1]) // 2 if len(run) > 8 else "")
+PY
+)
+    [ -n "$y" ] && break
+    sleep 0.1
+  done
+  [ -n "$y" ] || fail "no button in column $1 of the window within 20 s"
+  xdotool mousemove --window "$window" "$1" "$y"; sleep 0.1
+  xdotool click 1
+}
 
 case $scenario in
 escape)
@@ -463,6 +486,45 @@ edit-panel-picture)
   verdict=$(python3 "$here/same_picture.py" undone.bmp original/pictures/000000.png) ||
     fail "the show after undo and the capture of the first script differ: $verdict"
   echo "e2e $scenario: at 1 s the edited show, and after undo the first one, equal vellum_capture's pictures"
+  ;;
+edit-panel-conflict)
+  # Another editor saves while the panel holds an edit: the show takes the other version, the panel keeps its
+  # edit, and its Ctrl+S is refused with what changed, offering (buttons under the words) a reload or a write
+  # to sync.nsk.mine; both versions survive. Then the reload: the panel takes the other version and saves it.
+  start_panel
+  lines=$(wc -l <err.txt)
+  drag "$(x_of 48)" "$(x_of 96)"
+  await_line "took the timeline's sync.nsk" "$lines" 20000 >/dev/null
+  sed 's/FRAME 48 /FRAME 96 /' original.nsk >ours.nsk
+  sed 's/\*VALUE 1 100 }/*VALUE 1 150 }/' original.nsk >theirs.nsk
+  lines=$(wc -l <err.txt)
+  save_script <theirs.nsk
+  await_line "sync: reloaded sync.nsk" "$lines" 20000 >/dev/null
+  lines=$(wc -l <err.txt)
+  xdotool key ctrl+s
+  await_line "edit: not saved: sync.nsk changed on disk since it was read (its modification time, its content)" \
+    "$lines" 10000 >/dev/null
+  grep "edit: not saved" err.txt | sed "s/^/e2e $scenario: /"
+  cmp -s sync.nsk theirs.nsk || fail "the refused save touched the other version"
+  lines=$(wc -l <err.txt)
+  click_button "$(( 4 + 120 + 8 + 162 / 2 ))" # "Write to sync.nsk.mine", after "Reload from disk"
+  await_line "edit: written to sync.nsk.mine" "$lines" 10000 >/dev/null
+  cmp -s sync.nsk.mine ours.nsk || { diff ours.nsk sync.nsk.mine >&2; fail "sync.nsk.mine is not the panel's edit"; }
+  cmp -s sync.nsk theirs.nsk || fail "writing elsewhere touched the other version"
+  # Refused again (the file is still not the one read), then reloaded: the save is the other version's bytes.
+  lines=$(wc -l <err.txt)
+  xdotool key ctrl+s
+  await_line "edit: not saved: " "$lines" 10000 >/dev/null
+  lines=$(wc -l <err.txt)
+  click_button $(( 4 + 120 / 2 )) # "Reload from disk"
+  await_line "took the timeline's sync.nsk" "$lines" 20000 >/dev/null
+  lines=$(wc -l <err.txt)
+  xdotool key ctrl+s
+  await_line "edit: saved sync.nsk" "$lines" 10000 >/dev/null
+  cmp -s sync.nsk theirs.nsk || { diff theirs.nsk sync.nsk >&2; fail "the reload did not take the other version"; }
+  xdotool key Escape
+  wait_exit 10
+  [ "$code" -eq 0 ] || { cat err.txt >&2; fail "exit code $code"; }
   ;;
 edit-fault)
   # A channel the script does not have ends the normal run; the edit mode skips it, says so and plays on.
