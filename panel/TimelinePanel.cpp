@@ -547,11 +547,12 @@ void TTimelinePanel::DrawTimeline() {
         if (!(std::isfinite(start) && std::isfinite(stop) && start < stop)) continue;
         const TRgb colour = TimelineLook::PartColour(part.Name);
         const float left = std::max(XOf(start), PlotLeft), right = XOf(stop);
+        if (right <= left) continue; // ended before the view: a reversed box would cover the names
         draw.AddRectFilled(ImVec2(left, top + 2), ImVec2(right, top + kRowHeight - 2), Colour(colour));
         for (int32_t number : part.GetChannelNumbers()) {
             if (number < 1 || size_t(number) > demo.Channels.size()) continue;
             for (const TSyncDot& dot : demo.Channels[size_t(number) - 1].Dots) {
-                if (dot.Time > start && dot.Time < stop)
+                if (dot.Time > start && dot.Time < stop && XOf(dot.Time) >= left)
                     draw.AddLine(ImVec2(XOf(dot.Time), top + 2), ImVec2(XOf(dot.Time), top + kRowHeight - 2),
                                  Colour(TimelineLook::Darker(colour)));
             }
@@ -591,6 +592,7 @@ void TTimelinePanel::DrawTimeline() {
         for (const TSyncFinding& finding : findings) {
             if (finding.Channel != c || finding.Dot < 0 || size_t(finding.Dot) >= dots.size()) continue;
             const float x = XOf(dots[size_t(finding.Dot)].Time);
+            if (x < PlotLeft || x > PlotRight) continue;
             draw.AddRectFilled(ImVec2(x - 1, top), ImVec2(x + 3, top + kRowHeight),
                                Colour(TimelineLook::SeverityColour(finding.Error ? 1 : 0)));
         }
