@@ -448,8 +448,13 @@ edit-panel-picture)
   # on this X server too (SDL's x11 driver): its offscreen surface is 10 bits a colour and rounds differently
   # from the 8-bit window vellum_2 draws on.
   start_panel
+  # Home first, on its own: it plays the parts from 0, where a jump forward alone would go on from the state
+  # the show reached playing in real time before the pause (the fade starting at a frame's time after 48 cs).
   lines=$(wc -l <err.txt)
-  xdotool key Home shift+Right
+  xdotool key Home
+  await_line "edit: at 0.00 s" "$lines" 20000 >/dev/null
+  lines=$(wc -l <err.txt)
+  xdotool key shift+Right
   await_line "edit: at 1.00 s" "$lines" 20000 >/dev/null
   shot before.bmp
   lines=$(wc -l <err.txt)
