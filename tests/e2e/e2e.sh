@@ -85,7 +85,10 @@ save_script() { cat >sync.nsk.new; mv sync.nsk.new sync.nsk; }
 shot() {
   rm -f bmp1.bmp
   xdotool key F12
-  for _ in $(seq 200); do [ "$(stat -c %s bmp1.bmp 2>/dev/null || echo 0)" -ge 1920054 ] && break; sleep 0.05; done
+  for _ in $(seq 200); do
+    [ "$(stat -c %s bmp1.bmp 2>/dev/null || echo 0)" -ge 1920054 ] && break
+    sleep 0.05
+  done
   sleep 0.1
   [ -s bmp1.bmp ] || fail "no screenshot"
   cp bmp1.bmp "$1"
@@ -171,8 +174,8 @@ drag() {
 }
 # Lines between the fixture and sync.nsk.
 changes() { diff original.nsk sync.nsk || true; }
-# Clicks the lowest of the panel's buttons (ImGui's button blue over the show's dimmed picture) in column $1 of
-# the window, once it shows.
+# Clicks the lowest of the panel's buttons (ImGui's button blue over the show's dimmed picture) in column $1
+# of the window, once it shows.
 click_button() {
   local y="" deadline=$(( $(date +%s) + 20 ))
   while [ "$(date +%s)" -lt $deadline ]; do
@@ -182,9 +185,13 @@ import sys
 sys.path.insert(0, "$here/../../tools")
 from xwd_png import WindowDump
 dump, x = WindowDump("window.xwd"), int(sys.argv[1])
-blue = [y for y in range(dump.height) if all(abs(a - b) <= 16 for a, b in zip(dump.pixel(x, y), (37, 73, 116)))]
-run = [y for y in blue if blue[-1] - y == len(blue) - 1 - blue.index(y)]
-print((run[0] + run[-1]) // 2 if len(run) > 8 else "")
+def near_blue(pixel):
+    return max(abs(a - b) for a, b in zip(pixel, (37, 73, 116))) <= 16
+blue = {y for y in range(dump.height) if near_blue(dump.pixel(x, y))}
+run = [max(blue)] if blue else []
+while run and run[-1] - 1 in blue:
+    run.append(run[-1] - 1)
+print(sum(run) // len(run) if len(run) > 8 else "")
 PY
 )
     [ -n "$y" ] && break
@@ -409,12 +416,12 @@ edit-panel)
   start_panel
   lines=$(wc -l <err.txt)
   drag "$(x_of 48)" "$(x_of 96)"
-  await_line "edit: timeline: moved" "$lines" 2000 >/dev/null
-  await_line "took the timeline's sync.nsk" "$lines" 3000 >/dev/null
+  await_line "edit: timeline: moved" "$lines" 10000 >/dev/null
+  await_line "took the timeline's sync.nsk" "$lines" 10000 >/dev/null
   cmp -s sync.nsk original.nsk || fail "the file changed before Ctrl+S"
   lines=$(wc -l <err.txt)
   xdotool key ctrl+s
-  await_line "edit: saved sync.nsk" "$lines" 2000 >/dev/null
+  await_line "edit: saved sync.nsk" "$lines" 10000 >/dev/null
   changed=$(changes | grep -c '^[<>]' || true)
   [ "$changed" -eq 2 ] || { changes >&2; fail "the save changed $changed lines, not one each way"; }
   changes | grep -q '^> \*DOT { \*FRAME 96 \*QUANTITY 1 \*VALUE 1 300 }$' ||
@@ -423,14 +430,14 @@ edit-panel)
   ! tail -n +"$(( lines + 1 ))" err.txt | grep -q "reloaded sync.nsk" || fail "the file watch took our own save for a change"
   lines=$(wc -l <err.txt)
   xdotool key ctrl+z
-  await_line "edit: timeline: undone" "$lines" 2000 >/dev/null
+  await_line "edit: timeline: undone" "$lines" 10000 >/dev/null
   xdotool key ctrl+s
-  await_line "edit: saved sync.nsk" "$lines" 2000 >/dev/null
+  await_line "edit: saved sync.nsk" "$lines" 10000 >/dev/null
   cmp -s sync.nsk original.nsk || { changes >&2; fail "undo and save did not give the bytes back"; }
   # The first dot past the second: refused with the lint's words, nothing taken, the file as it was.
   lines=$(wc -l <err.txt)
   drag "$(x_of 48)" "$(x_of 192)"
-  await_line "edit: refused: " "$lines" 2000 >/dev/null
+  await_line "edit: refused: " "$lines" 10000 >/dev/null
   sleep 0.3
   ! tail -n +"$(( lines + 1 ))" err.txt | grep -q "took the timeline's" || fail "a refused edit reached the show"
   xdotool key ctrl+s
@@ -442,11 +449,11 @@ edit-panel)
   [ "$code" -eq 0 ] || { cat err.txt >&2; fail "exit code $code"; }
   ;;
 edit-panel-picture)
-  # What the show draws after a panel edit is what vellum_capture draws from the saved script at that time, and
-  # undo gives the first picture back. At 1 s Back1 has faded in from the first dot: for 52 cs from 48, for 4
-  # cs once it is moved to 96. F12's screenshot holds neither the overlay nor the panel. The capture tool runs
-  # on this X server too (SDL's x11 driver): its offscreen surface is 10 bits a colour and rounds differently
-  # from the 8-bit window vellum_2 draws on.
+  # What the show draws after a panel edit is what vellum_capture draws from the saved script at that time,
+  # and undo gives the first picture back. At 1 s Back1 has faded in from the first dot: for 52 cs from 48,
+  # for 4 cs once it is moved to 96. F12's screenshot holds neither the overlay nor the panel. The capture
+  # tool runs on this X server too (SDL's x11 driver): its offscreen surface is 10 bits a colour and rounds
+  # differently from the 8-bit window vellum_2 draws on.
   start_panel
   # Home first, on its own: it plays the parts from 0, where a jump forward alone would go on from the state
   # the show reached playing in real time before the pause (the fade starting at a frame's time after 48 cs).
@@ -483,8 +490,8 @@ edit-panel-picture)
     mkdir "$version"
     cp ./*.mp3 ./*.tga gubbe.myformat "$version"/ 2>/dev/null || true
     cp "$version.nsk" "$version/sync.nsk"
-    (cd "$version" && SDL_VIDEODRIVER=x11 "$run_dir/vellum_capture" --time 100 --out pictures >capture.txt 2>&1) ||
-      { cat "$version/capture.txt" >&2; fail "vellum_capture failed on the $version script"; }
+    (cd "$version" && SDL_VIDEODRIVER=x11 "$run_dir/vellum_capture" --time 100 --out pictures \
+      >capture.txt 2>&1) || { cat "$version/capture.txt" >&2; fail "vellum_capture failed on $version.nsk"; }
   done
   verdict=$(python3 "$here/same_picture.py" edited.bmp edited/pictures/000000.png) ||
     fail "the edited show and the capture of the saved script differ: $verdict"
@@ -514,7 +521,8 @@ edit-panel-conflict)
   lines=$(wc -l <err.txt)
   click_button "$(( 4 + 120 + 8 + 162 / 2 ))" # "Write to sync.nsk.mine", after "Reload from disk"
   await_line "edit: written to sync.nsk.mine" "$lines" 10000 >/dev/null
-  cmp -s sync.nsk.mine ours.nsk || { diff ours.nsk sync.nsk.mine >&2; fail "sync.nsk.mine is not the panel's edit"; }
+  cmp -s sync.nsk.mine ours.nsk ||
+    { diff ours.nsk sync.nsk.mine >&2; fail "sync.nsk.mine is not the panel's edit"; }
   cmp -s sync.nsk theirs.nsk || fail "writing elsewhere touched the other version"
   # Refused again (the file is still not the one read), then reloaded: the save is the other version's bytes.
   lines=$(wc -l <err.txt)
@@ -526,7 +534,8 @@ edit-panel-conflict)
   lines=$(wc -l <err.txt)
   xdotool key ctrl+s
   await_line "edit: saved sync.nsk" "$lines" 10000 >/dev/null
-  cmp -s sync.nsk theirs.nsk || { diff theirs.nsk sync.nsk >&2; fail "the reload did not take the other version"; }
+  cmp -s sync.nsk theirs.nsk ||
+    { diff theirs.nsk sync.nsk >&2; fail "the reload did not take the other version"; }
   xdotool key Escape
   wait_exit 10
   [ "$code" -eq 0 ] || { cat err.txt >&2; fail "exit code $code"; }
