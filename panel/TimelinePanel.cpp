@@ -372,6 +372,7 @@ void TTimelinePanel::DrawControls() {
             const TSaveResult result = File.SaveAs(elsewhere, Editor.GetText());
             Status = result ? "written to " + elsewhere : result.Message;
             StatusIsError = !result;
+            Log("edit", "%s", Status.c_str());
             if (result) SaveRefusal.clear();
         }
         ImGui::SameLine();
@@ -386,6 +387,17 @@ void TTimelinePanel::DrawControls() {
 
 //----------------------------------------------------------------------------------------------------------
 // [SECTION] Layout
+
+float TTimelinePanel::ControlsHeight() const {
+    // The row of fields, then the status or a refused save's words, wrapped as DrawControls wraps them, and
+    // the refusal's buttons: the timeline gives up the room they take, so none falls off the panel's bottom.
+    const float row = ImGui::GetFrameHeightWithSpacing();
+    const std::string& words = SaveRefusal.empty() ? Status : SaveRefusal;
+    const float wrapped =
+        ImGui::CalcTextSize(words.c_str(), nullptr, false, ImGui::GetContentRegionAvail().x).y +
+        ImGui::GetStyle().ItemSpacing.y;
+    return row + std::max(row, wrapped) + (SaveRefusal.empty() ? 0.0f : row) + kPadding;
+}
 
 int TTimelinePanel::PartRows() const {
     return static_cast<int>(Editor.GetModel().Parts.size());
@@ -440,7 +452,7 @@ double TTimelinePanel::Snap(double time, int modifiers) const {
 void TTimelinePanel::DrawTimeline() {
     ImGuiIO& io = ImGui::GetIO();
     const ImVec2 origin = ImGui::GetCursorScreenPos();
-    const float controls = 2.0f * ImGui::GetFrameHeightWithSpacing() + kPadding;
+    const float controls = ControlsHeight();
     const ImVec2 size(ImGui::GetContentRegionAvail().x, kPanelHeight - 2 * kPadding - controls);
     PlotLeft = origin.x + kLabelWidth;
     PlotRight = origin.x + size.x;
@@ -535,11 +547,12 @@ void TTimelinePanel::DrawTimeline() {
         if (!(std::isfinite(start) && std::isfinite(stop) && start < stop)) continue;
         const TRgb colour = TimelineLook::PartColour(part.Name);
         const float left = std::max(XOf(start), PlotLeft), right = XOf(stop);
+        if (right <= left) continue; // ended before the view: a reversed box would cover the names
         draw.AddRectFilled(ImVec2(left, top + 2), ImVec2(right, top + kRowHeight - 2), Colour(colour));
         for (int32_t number : part.GetChannelNumbers()) {
             if (number < 1 || size_t(number) > demo.Channels.size()) continue;
             for (const TSyncDot& dot : demo.Channels[size_t(number) - 1].Dots) {
-                if (dot.Time > start && dot.Time < stop)
+                if (dot.Time > start && dot.Time < stop && XOf(dot.Time) >= left)
                     draw.AddLine(ImVec2(XOf(dot.Time), top + 2), ImVec2(XOf(dot.Time), top + kRowHeight - 2),
                                  Colour(TimelineLook::Darker(colour)));
             }
@@ -579,6 +592,7 @@ void TTimelinePanel::DrawTimeline() {
         for (const TSyncFinding& finding : findings) {
             if (finding.Channel != c || finding.Dot < 0 || size_t(finding.Dot) >= dots.size()) continue;
             const float x = XOf(dots[size_t(finding.Dot)].Time);
+            if (x < PlotLeft || x > PlotRight) continue;
             draw.AddRectFilled(ImVec2(x - 1, top), ImVec2(x + 3, top + kRowHeight),
                                Colour(TimelineLook::SeverityColour(finding.Error ? 1 : 0)));
         }

@@ -61,6 +61,7 @@ private:
     void Queue(TInput input);
     void FeedInput();
     void DrawControls();
+    float ControlsHeight() const;
     void DrawTimeline();
     void PressAt(float x, float y, int modifiers);
     void DragTo(float x, float y, int modifiers);

@@ -4,7 +4,8 @@
 set -euo pipefail
 scenario=$1
 run_dir=$2
-support=$(cd "$(dirname "$0")/../support" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+support=$(cd "$here/../support" && pwd)
 work=$(mktemp -d /tmp/vellum-e2e-XXXXXX)
 trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
@@ -84,7 +85,10 @@ save_script() { cat >sync.nsk.new; mv sync.nsk.new sync.nsk; }
 shot() {
   rm -f bmp1.bmp
   xdotool key F12
-  for _ in $(seq 50); do [ "$(stat -c %s bmp1.bmp 2>/dev/null || echo 0)" -ge 1920054 ] && break; sleep 0.05; done
+  for _ in $(seq 200); do
+    [ "$(stat -c %s bmp1.bmp 2>/dev/null || echo 0)" -ge 1920054 ] && break
+    sleep 0.05
+  done
   sleep 0.1
   [ -s bmp1.bmp ] || fail "no screenshot"
   cp bmp1.bmp "$1"
@@ -129,6 +133,73 @@ close_box() {
     sleep 0.1
   done
   return 1
+}
+
+# The timeline panel's fixture: two dots of channel 1 on beats (48 and 144 cs) for Back1, whose fade starts at
+# a dot and takes the dot's value in centiseconds; the grid file holds the beat: 125 BPM from 0.
+panel_script() {
+  cat > sync.nsk <<'NSK'
+*CHANNELS {
+*CHANNEL {
+*DOT { *FRAME 48 *QUANTITY 1 *VALUE 1 300 }
+*DOT { *FRAME 144 *QUANTITY 1 *VALUE 1 100 }
+}
+}
+*PARTS {
+*PART { *NAME Back1 *START 0 *STOP 6000 *CHANNELS { *QUANTITY 1 *CHANNEL 1 1 } }
+}
+NSK
+  printf 'bpm 125\nphase 0\n' > sync.nsk.grid
+  cp sync.nsk original.nsk
+}
+# The edit mode on the panel's fixture, paused, with the panel up.
+start_panel() {
+  panel_script
+  start --edit
+  await_line "edit: Space pause" 0 10000 >/dev/null
+  xdotool key space F2
+  await_line "edit: timeline panel up" 0 5000 >/dev/null
+}
+# The panel's layout (panel/TimelinePanel.h): 260 px high at the bottom, 4 px padding, 100 px of labels, an
+# 18 px ruler, 16 px rows (the part, then channel 1); the view shows 0 to 20 s across 692 px.
+x_of() { python3 -c "print(round(104 + $1 / 2000 * 692))"; }
+row=$(( 600 - 260 + 4 + 18 + 16 + 8 ))
+# A drag in channel 1's row from x $1 to x $2, in steps a frame apart on a slow machine.
+drag() {
+  xdotool mousemove --window "$window" "$1" $row; sleep 0.1
+  xdotool mousedown 1; sleep 0.15
+  xdotool mousemove --window "$window" $(( ($1 + $2) / 2 )) $row; sleep 0.15
+  xdotool mousemove --window "$window" "$2" $row; sleep 0.15
+  xdotool mouseup 1; sleep 0.2
+}
+# Lines between the fixture and sync.nsk.
+changes() { diff original.nsk sync.nsk || true; }
+# Clicks the lowest of the panel's buttons (ImGui's button blue over the show's dimmed picture) in column $1
+# of the window, once it shows.
+click_button() {
+  local y="" deadline=$(( $(date +%s) + 20 ))
+  while [ "$(date +%s)" -lt $deadline ]; do
+    xwd -silent -id "$window" >window.xwd
+    y=$(python3 - "$1" <<PY
+import sys
+sys.path.insert(0, "$here/../../tools")
+from xwd_png import WindowDump
+dump, x = WindowDump("window.xwd"), int(sys.argv[1])
+def near_blue(pixel):
+    return max(abs(a - b) for a, b in zip(pixel, (37, 73, 116))) <= 16
+blue = {y for y in range(dump.height) if near_blue(dump.pixel(x, y))}
+run = [max(blue)] if blue else []
+while run and run[-1] - 1 in blue:
+    run.append(run[-1] - 1)
+print(sum(run) // len(run) if len(run) > 8 else "")
+PY
+)
+    [ -n "$y" ] && break
+    sleep 0.1
+  done
+  [ -n "$y" ] || fail "no button in column $1 of the window within 20 s"
+  xdotool mousemove --window "$window" "$1" "$y"; sleep 0.1
+  xdotool click 1
 }
 
 case $scenario in
@@ -341,44 +412,16 @@ edit-pause)
   ;;
 edit-panel)
   # The timeline panel (F2): a dot dragged by one beat and saved changes that one number; undo and save give
-  # the bytes back; a drag the lint rejects changes nothing. The grid file holds the beat: 125 BPM from 0.
-  cat > sync.nsk <<'NSK'
-*CHANNELS {
-*CHANNEL {
-*DOT { *FRAME 48 *QUANTITY 1 *VALUE 1 300 }
-*DOT { *FRAME 144 *QUANTITY 1 *VALUE 1 100 }
-}
-}
-*PARTS {
-*PART { *NAME Back1 *START 0 *STOP 6000 *CHANNELS { *QUANTITY 1 *CHANNEL 1 1 } }
-}
-NSK
-  printf 'bpm 125\nphase 0\n' > sync.nsk.grid
-  cp sync.nsk original.nsk
-  start --edit
-  sleep 1
-  xdotool key space F2
-  sleep 0.5
-  # The panel's layout (panel/TimelinePanel.h): 260 px high at the bottom, 4 px padding, 100 px of labels,
-  # an 18 px ruler, 16 px rows (the part, then channel 1); the view shows 0 to 20 s across 692 px.
-  x_of() { python3 -c "print(round(104 + $1 / 2000 * 692))"; }
-  row=$(( 600 - 260 + 4 + 18 + 16 + 8 ))
-  drag() {
-    xdotool mousemove --window "$window" "$1" $row; sleep 0.1
-    xdotool mousedown 1; sleep 0.15
-    xdotool mousemove --window "$window" $(( ($1 + $2) / 2 )) $row; sleep 0.15
-    xdotool mousemove --window "$window" "$2" $row; sleep 0.15
-    xdotool mouseup 1; sleep 0.2
-  }
+  # the bytes back; a drag the lint rejects changes nothing.
+  start_panel
   lines=$(wc -l <err.txt)
   drag "$(x_of 48)" "$(x_of 96)"
-  await_line "edit: timeline: moved" "$lines" 2000 >/dev/null
-  await_line "took the timeline's sync.nsk" "$lines" 3000 >/dev/null
+  await_line "edit: timeline: moved" "$lines" 10000 >/dev/null
+  await_line "took the timeline's sync.nsk" "$lines" 10000 >/dev/null
   cmp -s sync.nsk original.nsk || fail "the file changed before Ctrl+S"
   lines=$(wc -l <err.txt)
   xdotool key ctrl+s
-  await_line "edit: saved sync.nsk" "$lines" 2000 >/dev/null
-  changes() { diff original.nsk sync.nsk || true; }
+  await_line "edit: saved sync.nsk" "$lines" 10000 >/dev/null
   changed=$(changes | grep -c '^[<>]' || true)
   [ "$changed" -eq 2 ] || { changes >&2; fail "the save changed $changed lines, not one each way"; }
   changes | grep -q '^> \*DOT { \*FRAME 96 \*QUANTITY 1 \*VALUE 1 300 }$' ||
@@ -387,14 +430,14 @@ NSK
   ! tail -n +"$(( lines + 1 ))" err.txt | grep -q "reloaded sync.nsk" || fail "the file watch took our own save for a change"
   lines=$(wc -l <err.txt)
   xdotool key ctrl+z
-  await_line "edit: timeline: undone" "$lines" 2000 >/dev/null
+  await_line "edit: timeline: undone" "$lines" 10000 >/dev/null
   xdotool key ctrl+s
-  await_line "edit: saved sync.nsk" "$lines" 2000 >/dev/null
+  await_line "edit: saved sync.nsk" "$lines" 10000 >/dev/null
   cmp -s sync.nsk original.nsk || { changes >&2; fail "undo and save did not give the bytes back"; }
   # The first dot past the second: refused with the lint's words, nothing taken, the file as it was.
   lines=$(wc -l <err.txt)
   drag "$(x_of 48)" "$(x_of 192)"
-  await_line "edit: refused: " "$lines" 2000 >/dev/null
+  await_line "edit: refused: " "$lines" 10000 >/dev/null
   sleep 0.3
   ! tail -n +"$(( lines + 1 ))" err.txt | grep -q "took the timeline's" || fail "a refused edit reached the show"
   xdotool key ctrl+s
@@ -403,6 +446,98 @@ NSK
   grep "edit: refused" err.txt | head -n 1 | sed "s/^/e2e $scenario: /"
   xdotool key Escape
   wait_exit 5
+  [ "$code" -eq 0 ] || { cat err.txt >&2; fail "exit code $code"; }
+  ;;
+edit-panel-picture)
+  # What the show draws after a panel edit is what vellum_capture draws from the saved script at that time,
+  # and undo gives the first picture back. At 1 s Back1 has faded in from the first dot: for 52 cs from 48,
+  # for 4 cs once it is moved to 96. F12's screenshot holds neither the overlay nor the panel. The capture
+  # tool runs on this X server too (SDL's x11 driver): its offscreen surface is 10 bits a colour and rounds
+  # differently from the 8-bit window vellum_2 draws on.
+  start_panel
+  # Home first, on its own: it plays the parts from 0, where a jump forward alone would go on from the state
+  # the show reached playing in real time before the pause (the fade starting at a frame's time after 48 cs).
+  lines=$(wc -l <err.txt)
+  xdotool key Home
+  await_line "edit: at 0.00 s" "$lines" 20000 >/dev/null
+  lines=$(wc -l <err.txt)
+  xdotool key shift+Right
+  await_line "edit: at 1.00 s" "$lines" 20000 >/dev/null
+  shot before.bmp
+  lines=$(wc -l <err.txt)
+  drag "$(x_of 48)" "$(x_of 96)"
+  await_line "edit: parts brought to 1.00 s" "$lines" 20000 >/dev/null
+  shot edited.bmp
+  lines=$(wc -l <err.txt)
+  xdotool key ctrl+s
+  await_line "edit: saved sync.nsk" "$lines" 10000 >/dev/null
+  changes | grep -q '^> \*DOT { \*FRAME 96 ' || { changes >&2; fail "the dot did not move by one beat"; }
+  cp sync.nsk edited.nsk
+  lines=$(wc -l <err.txt)
+  xdotool key ctrl+z
+  await_line "edit: parts brought to 1.00 s" "$lines" 20000 >/dev/null
+  shot undone.bmp
+  lines=$(wc -l <err.txt)
+  xdotool key ctrl+s
+  await_line "edit: saved sync.nsk" "$lines" 10000 >/dev/null
+  cmp -s sync.nsk original.nsk || { changes >&2; fail "undo and save did not give the bytes back"; }
+  xdotool key Escape
+  wait_exit 10
+  [ "$code" -eq 0 ] || { cat err.txt >&2; fail "exit code $code"; }
+  cmp -s before.bmp undone.bmp || fail "undo did not give the picture back"
+  ! cmp -s before.bmp edited.bmp || fail "the edit did not change the picture"
+  for version in original edited; do
+    mkdir "$version"
+    cp ./*.mp3 ./*.tga gubbe.myformat "$version"/ 2>/dev/null || true
+    cp "$version.nsk" "$version/sync.nsk"
+    (cd "$version" && SDL_VIDEODRIVER=x11 "$run_dir/vellum_capture" --time 100 --out pictures \
+      >capture.txt 2>&1) || { cat "$version/capture.txt" >&2; fail "vellum_capture failed on $version.nsk"; }
+  done
+  verdict=$(python3 "$here/same_picture.py" edited.bmp edited/pictures/000000.png) ||
+    fail "the edited show and the capture of the saved script differ: $verdict"
+  verdict=$(python3 "$here/same_picture.py" undone.bmp original/pictures/000000.png) ||
+    fail "the show after undo and the capture of the first script differ: $verdict"
+  echo "e2e $scenario: at 1 s the edited show, and after undo the first one, equal vellum_capture's pictures"
+  ;;
+edit-panel-conflict)
+  # Another editor saves while the panel holds an edit: the show takes the other version, the panel keeps its
+  # edit, and its Ctrl+S is refused with what changed, offering (buttons under the words) a reload or a write
+  # to sync.nsk.mine; both versions survive. Then the reload: the panel takes the other version and saves it.
+  start_panel
+  lines=$(wc -l <err.txt)
+  drag "$(x_of 48)" "$(x_of 96)"
+  await_line "took the timeline's sync.nsk" "$lines" 20000 >/dev/null
+  sed 's/FRAME 48 /FRAME 96 /' original.nsk >ours.nsk
+  sed 's/\*VALUE 1 100 }/*VALUE 1 150 }/' original.nsk >theirs.nsk
+  lines=$(wc -l <err.txt)
+  save_script <theirs.nsk
+  await_line "sync: reloaded sync.nsk" "$lines" 20000 >/dev/null
+  lines=$(wc -l <err.txt)
+  xdotool key ctrl+s
+  await_line "edit: not saved: sync.nsk changed on disk since it was read (its modification time, its content)" \
+    "$lines" 10000 >/dev/null
+  grep "edit: not saved" err.txt | sed "s/^/e2e $scenario: /"
+  cmp -s sync.nsk theirs.nsk || fail "the refused save touched the other version"
+  lines=$(wc -l <err.txt)
+  click_button "$(( 4 + 120 + 8 + 162 / 2 ))" # "Write to sync.nsk.mine", after "Reload from disk"
+  await_line "edit: written to sync.nsk.mine" "$lines" 10000 >/dev/null
+  cmp -s sync.nsk.mine ours.nsk ||
+    { diff ours.nsk sync.nsk.mine >&2; fail "sync.nsk.mine is not the panel's edit"; }
+  cmp -s sync.nsk theirs.nsk || fail "writing elsewhere touched the other version"
+  # Refused again (the file is still not the one read), then reloaded: the save is the other version's bytes.
+  lines=$(wc -l <err.txt)
+  xdotool key ctrl+s
+  await_line "edit: not saved: " "$lines" 10000 >/dev/null
+  lines=$(wc -l <err.txt)
+  click_button $(( 4 + 120 / 2 )) # "Reload from disk"
+  await_line "took the timeline's sync.nsk" "$lines" 20000 >/dev/null
+  lines=$(wc -l <err.txt)
+  xdotool key ctrl+s
+  await_line "edit: saved sync.nsk" "$lines" 10000 >/dev/null
+  cmp -s sync.nsk theirs.nsk ||
+    { diff theirs.nsk sync.nsk >&2; fail "the reload did not take the other version"; }
+  xdotool key Escape
+  wait_exit 10
   [ "$code" -eq 0 ] || { cat err.txt >&2; fail "exit code $code"; }
   ;;
 edit-fault)
