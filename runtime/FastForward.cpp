@@ -99,6 +99,17 @@ void TFastForward::RunTo(double time, double limit) {
     Step(FastForwardStepTime(last - 1));
 }
 
+void TFastForward::CatchUp(double time) {
+    const int64_t first = Fresh ? 0 : FirstStepAfter(Previous);
+    BeginReducedDrawing();
+    for (int64_t n = first; FastForwardStepTime(n) < time; ++n) {
+        Step(FastForwardStepTime(n));
+        if ((n - first) % kStepsPerFlush == kStepsPerFlush - 1) FlushReducedDrawing();
+    }
+    if (Fresh || time > Previous) Step(time);
+    EndReducedDrawing();
+}
+
 void TFastForward::Step(double time) {
     Pass->Run(time, DeltaTo(time));
     Ran(time);
