@@ -349,18 +349,15 @@ void TEditSession::TakeScript(std::string text, bool fromPanel, bool look) {
     }
 
     const int64_t start = ReadPerformanceCounter();
-    // The panel's edits while the show plays start anew only the parts they touch; the others play on as
-    // they were. Paused, the parts have drawn the frame shown already, and a file's script may change
-    // anything: every part starts anew.
-    const std::vector<uint8_t> touched = fromPanel && !Paused && !Forward->IsFresh()
+    // A dragged dot's look while the show plays starts anew only the parts it touches; the others play on
+    // as they were. That is close to, not always exactly, what a full restart shows (a grid window opened
+    // under the playhead differed by one in 29 bytes), so every edit that lands starts all parts anew.
+    // Paused, the parts have drawn the frame shown already: a look starts them all anew too.
+    const std::vector<uint8_t> touched = look && !Paused && !Forward->IsFresh()
                                              ? FindTouchedParts(before->GetDemo(), Script->GetDemo())
                                              : std::vector<uint8_t>();
     if (!touched.empty()) {
         RestartTouchedParts(touched);
-        if (!look) {
-            Log("edit", "parts touched brought to %.2f s in %.2f s", Forward->GetPrevious() / 100.0,
-                Seconds(ReadPerformanceCounter() - start));
-        }
         return;
     }
     ResetParts();

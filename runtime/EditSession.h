@@ -47,6 +47,8 @@ public:
     void RunPass();
     // What the overlay shows, for tests.
     const TEditOverlay& GetOverlay() const { return *Overlay; }
+    // What the timeline panel talks to, for tests that edit as it does.
+    TEditPanelHost& GetPanelHost() { return *this; }
 
 private:
     enum class TRequest { None, Jump, Reload };
