@@ -11,6 +11,9 @@
 //     window's end) moved, at times across the whole show: the editor's rewrite, the lint, the script
 //     loaded, every part made anew and brought to the time, the frame drawn and finished; median and worst
 //     per key (what the edit mode does between letting go of a drag and presenting);
+//   - a dragged dot's look (the panel's preview, one per drag step at most ten times a second while the
+//     show plays): the same edits, the parts already at the time, only the touched ones made anew and
+//     played through, the frame drawn; median and worst per key;
 //   - with --no-draw, all of it again with the GL draw calls made no-ops: what the parts' own reckoning
 //     costs, the floor of a fast-forward that does not draw (which the parts would have to agree to).
 #include "contract/DemoFacts.h"
@@ -19,11 +22,12 @@
 #include "parts/Registration.h"
 #include "platform/MessageBox.h"
 #include "platform/OpenGL.h"
+#include "platform/Stream.h"
 #include "platform/Window.h"
 #include "runtime/FastForward.h"
 #include "runtime/FramePass.h"
+#include "runtime/PartRestart.h"
 #include "runtime/Show.h"
-#include "platform/Stream.h"
 #include "sync/SyncLint.h"
 #include "sync/SyncLoader.h"
 
@@ -102,6 +106,36 @@ struct TBench {
         pass.Run(time, forward.DeltaTo(time));
         glFinish();
         if (errors != 0) std::printf("(the edit has lint errors)\n");
+        return MsSince(start);
+    }
+
+    // What the edit mode does with a look at `time` while the show plays: the parts brought there through
+    // `demo` first (not timed), then lint, load, the touched parts made anew and played through, the
+    // frame drawn. Milliseconds until the frame is finished.
+    double Look(const TSyncDemo& demo, const std::string& text, double time) {
+        TPartRegistry parts;
+        CreateAndInitParts(parts, RegisterDemoParts, Show.Context);
+        TFramePass pass(demo, parts);
+        TFastForward forward(pass);
+        forward.RunTo(time, kEndMarkTime);
+        pass.Run(time, forward.DeltaTo(time));
+        forward.Ran(time);
+        glFinish();
+        const double next = time + FastForwardStepTime(1);
+
+        const Clock::time_point start = Clock::now();
+        TMemoryStream lintStream(text.data(), text.size());
+        size_t errors = 0;
+        LintSyncScriptErrors(lintStream, 50, errors);
+        TMemoryStream stream(text.data(), text.size());
+        TMp3SyncTokenizer script(stream);
+        const std::vector<uint8_t> touched = FindTouchedParts(demo, script.GetDemo());
+        const std::unique_ptr<TFramePass> caughtUp =
+            RestartParts(parts, RegisterDemoParts, Show.Context, script.GetDemo(), touched, time, nullptr);
+        TFramePass goesOn(script.GetDemo(), parts);
+        goesOn.ContinueFrom(pass, *caughtUp);
+        goesOn.Run(next, static_cast<float>(next - time));
+        glFinish();
         return MsSince(start);
     }
 };
@@ -220,8 +254,9 @@ int main(int argc, char** argv) {
             times.push_back(100.0 + i * (kEndMarkTime - 100.0) / 9.0);
         std::printf("\nedit -> picture over %zu times from %.0f to %.0f cs\n", times.size(), times.front(),
                     times.back());
-        std::printf("%-12s %-20s %10s %10s\n", "part", "edit", "median ms", "worst ms");
-        std::vector<double> all;
+        std::printf("%-12s %-20s %10s %10s %12s %12s\n", "part", "edit", "median ms", "worst ms",
+                    "look median", "look worst");
+        std::vector<double> all, allLooks;
         for (const std::string& key : keys) {
             std::string what;
             const std::string edited = EditFor(text, key, what);
@@ -229,16 +264,21 @@ int main(int argc, char** argv) {
                 std::printf("%-12s no edit taken\n", key.c_str());
                 continue;
             }
-            std::vector<double> ms;
-            for (double time : times)
+            std::vector<double> ms, looks;
+            for (double time : times) {
                 ms.push_back(bench.EditToPicture(edited, time));
+                looks.push_back(bench.Look(demo, edited, time));
+            }
             all.insert(all.end(), ms.begin(), ms.end());
-            std::printf("%-12s %-20s %10.1f %10.1f\n", key.c_str(), what.c_str(), Median(ms),
-                        *std::max_element(ms.begin(), ms.end()));
+            allLooks.insert(allLooks.end(), looks.begin(), looks.end());
+            std::printf("%-12s %-20s %10.1f %10.1f %12.1f %12.1f\n", key.c_str(), what.c_str(), Median(ms),
+                        *std::max_element(ms.begin(), ms.end()), Median(looks),
+                        *std::max_element(looks.begin(), looks.end()));
         }
         if (!all.empty()) {
-            std::printf("%-12s %-20s %10.1f %10.1f\n", "(all)", "", Median(all),
-                        *std::max_element(all.begin(), all.end()));
+            std::printf("%-12s %-20s %10.1f %10.1f %12.1f %12.1f\n", "(all)", "", Median(all),
+                        *std::max_element(all.begin(), all.end()), Median(allLooks),
+                        *std::max_element(allLooks.begin(), allLooks.end()));
         }
 
         TSyncDemo none = demo;
