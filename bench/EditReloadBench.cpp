@@ -38,6 +38,7 @@
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -89,23 +90,28 @@ struct TBench {
         return MsSince(start);
     }
 
+    // The edit mode's first steps with a script: the lint, then the script loaded.
+    static std::unique_ptr<TMp3SyncTokenizer> Take(const std::string& text) {
+        TMemoryStream lintStream(text.data(), text.size());
+        size_t errors = 0;
+        LintSyncScriptErrors(lintStream, 50, errors);
+        if (errors != 0) std::printf("(the edit has lint errors)\n");
+        TMemoryStream stream(text.data(), text.size());
+        return std::make_unique<TMp3SyncTokenizer>(stream);
+    }
+
     // What the edit mode does with an edited script at `time`: lint, load, new parts brought to the time,
     // the frame drawn. Milliseconds until the frame is finished.
     double EditToPicture(const std::string& text, double time) {
         const Clock::time_point start = Clock::now();
-        TMemoryStream lintStream(text.data(), text.size());
-        size_t errors = 0;
-        LintSyncScriptErrors(lintStream, 50, errors);
-        TMemoryStream stream(text.data(), text.size());
-        TMp3SyncTokenizer script(stream);
+        const std::unique_ptr<TMp3SyncTokenizer> script = Take(text);
         TPartRegistry parts;
         CreateAndInitParts(parts, RegisterDemoParts, Show.Context);
-        TFramePass pass(script.GetDemo(), parts);
+        TFramePass pass(script->GetDemo(), parts);
         TFastForward forward(pass);
         forward.RunTo(time, kEndMarkTime);
         pass.Run(time, forward.DeltaTo(time));
         glFinish();
-        if (errors != 0) std::printf("(the edit has lint errors)\n");
         return MsSince(start);
     }
 
@@ -124,11 +130,8 @@ struct TBench {
         const double next = time + FastForwardStepTime(1);
 
         const Clock::time_point start = Clock::now();
-        TMemoryStream lintStream(text.data(), text.size());
-        size_t errors = 0;
-        LintSyncScriptErrors(lintStream, 50, errors);
-        TMemoryStream stream(text.data(), text.size());
-        TMp3SyncTokenizer script(stream);
+        const std::unique_ptr<TMp3SyncTokenizer> taken = Take(text);
+        const TMp3SyncTokenizer& script = *taken;
         const std::vector<uint8_t> touched = FindTouchedParts(demo, script.GetDemo());
         const std::unique_ptr<TFramePass> caughtUp =
             RestartParts(parts, RegisterDemoParts, Show.Context, script.GetDemo(), touched, time, nullptr);
