@@ -44,3 +44,5 @@ constexpr double kTrackBarUnit = 100000.0; // bytes of decoded music per step of
 inline constexpr const char* kPartKeys[] = {"m8x8",  "Back1",    "Front",     "Back2", "Speaker", "weffo",
                                             "Vosk1", "KretsBak", "KretsFram", "white", "Quill1",  "Quill2"};
 constexpr int kPartKeyCount = sizeof kPartKeys / sizeof kPartKeys[0];
+// Keys whose parts share one library instance and so its state: what starts one anew starts all of them.
+inline constexpr const char* kSharedStateKeys[] = {"Quill1", "Quill2"};

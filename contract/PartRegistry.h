@@ -18,6 +18,11 @@ public:
     int Count() const { return static_cast<int>(Entries.size()); }
     const std::string& GetKey(int index) const { return Entries[static_cast<size_t>(index)].first; }
     TDemoPartClass* GetPart(int index) const { return Entries[static_cast<size_t>(index)].second.get(); }
+    // Exchanges the part at `index` with the one at `otherIndex` of `other`; the keys stay.
+    void SwapPart(int index, TPartRegistry& other, int otherIndex) {
+        Entries[static_cast<size_t>(index)].second.swap(
+            other.Entries[static_cast<size_t>(otherIndex)].second);
+    }
 
 private:
     std::vector<std::pair<std::string, std::unique_ptr<TDemoPartClass>>> Entries;

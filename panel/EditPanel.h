@@ -18,6 +18,10 @@ public:
     // The script the editor made (the lint has no errors on it): the show takes it as a reload does, the
     // parts brought to the current time.
     virtual void PanelTakeScript(const std::string& text) = 0;
+    // What the script would be if the drag in progress ended here: shown for a look (not an edit, not
+    // saved), as often as the show can afford; the drag's end sends the script that holds. A host may
+    // ignore it.
+    virtual void PanelPreviewScript(const std::string& /*text*/) {}
 };
 
 class TEditPanel {

@@ -27,6 +27,9 @@ constexpr double kMinSpan = 50.0;        // the closest zoom: half a second acro
 constexpr double kMaxSpan = 360000.0;    // the widest: an hour
 constexpr float kMinTickSpacing = 60.0f; // pixels between time labels
 constexpr double kTapGap = 200.0;        // centiseconds without a tap that start a new count
+// Centiseconds from the playhead within which a dragged dot is shown moved while it is dragged: what it
+// starts there is on screen now or in a moment.
+constexpr double kPreviewReach = 300.0;
 
 ImU32 Colour(TRgb rgb, int alpha = 255) {
     return IM_COL32(rgb.R, rgb.G, rgb.B, alpha);
@@ -635,6 +638,8 @@ void TTimelinePanel::PressAt(float x, float y, int modifiers) {
     PressX = x;
     PressY = y;
     DragDelta = 0.0;
+    PreviewDelta = 0.0;
+    Previewed = false;
     const int row = RowAt(y);
     if (row == -1) {
         Drag = TDrag::Seek;
@@ -689,6 +694,7 @@ void TTimelinePanel::DragTo(float x, float, int modifiers) {
         // The grabbed dot or edge lands on the grid; the others keep their distance to it.
         DragDelta = Snap(Anchor + TimeAt(x) - TimeAt(PressX), modifiers) - Anchor;
         if (std::abs(x - PressX) < 2.0f) DragDelta = 0.0; // a click, not a drag
+        if (Drag == TDrag::Dots) PreviewDrag();
         break;
     case TDrag::Pan:
         ViewStart = Anchor - (x - PressX) / (PlotRight - PlotLeft) * ViewSpan;
@@ -698,21 +704,48 @@ void TTimelinePanel::DragTo(float x, float, int modifiers) {
     }
 }
 
+void TTimelinePanel::PreviewDrag() {
+    if (DragDelta == PreviewDelta) return;
+    const double now = Host.PanelTime();
+    bool near = Previewed; // once shown, the show follows the dots wherever they go
+    for (const TDotRef& dot : Selection) {
+        const double time = Editor.GetModel().Channels[size_t(dot.Channel)].Dots[size_t(dot.Dot)].Time;
+        near = near || std::abs(time - now) <= kPreviewReach ||
+               std::abs(time + DragDelta - now) <= kPreviewReach;
+    }
+    if (!near) return;
+    // On a copy: the look is no edit of its own (no undo step, nothing to save).
+    TScriptEditor look(Editor.GetText());
+    const TEditResult result = Selection.size() == 1
+                                   ? look.MoveDot(*Selection.begin(), Anchor + DragDelta)
+                                   : look.MoveDots({Selection.begin(), Selection.end()}, DragDelta);
+    if (!result) return; // the lint would refuse it: the last look stays
+    PreviewDelta = DragDelta;
+    Previewed = true;
+    Host.PanelPreviewScript(look.GetText());
+}
+
 void TTimelinePanel::ReleaseAt(float x, float y, int modifiers) {
     DragTo(x, y, modifiers);
     const TDrag drag = Drag;
     Drag = TDrag::None;
-    if ((drag == TDrag::Dots || drag == TDrag::WindowStart || drag == TDrag::WindowStop) && DragDelta == 0.0)
+    const bool previewed = Previewed;
+    Previewed = false;
+    if ((drag == TDrag::Dots || drag == TDrag::WindowStart || drag == TDrag::WindowStop) &&
+        DragDelta == 0.0) {
+        if (previewed) Host.PanelPreviewScript(Editor.GetText()); // the look goes: nothing was edited
         return;
+    }
     switch (drag) {
-    case TDrag::Dots:
-        if (Selection.size() == 1) {
-            Take(Editor.MoveDot(*Selection.begin(), Anchor + DragDelta), "moved");
-        } else {
-            Take(Editor.MoveDots({Selection.begin(), Selection.end()}, DragDelta), "moved");
-        }
+    case TDrag::Dots: {
+        const TEditResult result = Selection.size() == 1
+                                       ? Editor.MoveDot(*Selection.begin(), Anchor + DragDelta)
+                                       : Editor.MoveDots({Selection.begin(), Selection.end()}, DragDelta);
+        Take(result, "moved");
+        if (!result && previewed) Host.PanelPreviewScript(Editor.GetText());
         SelectionChanged();
         break;
+    }
     case TDrag::WindowStart:
     case TDrag::WindowStop: {
         const TPart& part = Editor.GetModel().Parts[size_t(DragPart)];

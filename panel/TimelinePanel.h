@@ -66,6 +66,8 @@ private:
     void PressAt(float x, float y, int modifiers);
     void DragTo(float x, float y, int modifiers);
     void ReleaseAt(float x, float y, int modifiers);
+    // The dragged dots where they are now, to the show for a look while they are near the playhead.
+    void PreviewDrag();
     void AddDotAt(float x, float y);
     void Take(const TEditResult& result, const char* what);
     void Undo(bool redo);
@@ -114,6 +116,8 @@ private:
     float PressX = 0.0f, PressY = 0.0f;
     double Anchor = 0.0; // the dragged dot's or edge's time at the press
     double DragDelta = 0.0;
+    double PreviewDelta = 0.0; // the drag's delta the show last saw
+    bool Previewed = false;    // this drag's dots were shown moved
     int DragPart = -1;
     double LastSeek = -1.0;
 

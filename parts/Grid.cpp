@@ -66,7 +66,9 @@ void T8x8::UpdateTexCoords(double time) {
 
 void T8x8::PaintFrame(bool first, float frameDelta, double time) {
     TDemoPartClass::PaintFrame(first, frameDelta, time);
-    UpdateTexCoords(time);
+    // The coordinates follow from the time alone and only feed the drawing: unseen, neither is done.
+    const bool drawn = !DrawingDiscarded();
+    if (drawn) UpdateTexCoords(time);
     TFlatDrawGuard guard(GL_DEPTH_BUFFER_BIT); // every paint, first or not
     glDisable(GL_LIGHTING);
     glMatrixMode(GL_PROJECTION);
@@ -76,6 +78,6 @@ void T8x8::PaintFrame(bool first, float frameDelta, double time) {
     glLoadIdentity();
     glColor3f(1.0f, 1.0f, 1.0f);
     if (Texture) Texture->Action();
-    if (Grid) Grid->Action();
+    if (Grid && drawn) Grid->Action();
     if (Texture) Texture->Restore();
 }

@@ -22,6 +22,10 @@ std::unique_ptr<TsgTexture> MakePartTexture(const TPartTextureRecipe& recipe) {
     return texture;
 }
 
+bool DrawingDiscarded() {
+    return GLCaps.RasterizerDiscard && glIsEnabled(GL_RASTERIZER_DISCARD) == GL_TRUE;
+}
+
 TFlatDrawGuard::TFlatDrawGuard(GLbitfield clearMask) {
     if (clearMask) glClear(clearMask);
     glDisable(GL_CULL_FACE);

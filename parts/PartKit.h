@@ -26,6 +26,11 @@ struct TPartTextureRecipe {
 // leaves an empty texture object, so the part still runs.
 std::unique_ptr<TsgTexture> MakePartTexture(const TPartTextureRecipe& recipe);
 
+// True while a paint reaches no pixel: the fast-forward plays frames through unseen with the rasteriser's
+// discard on. A paint may then leave out work that only feeds its drawing, as long as it leaves behind the
+// state a drawn paint would.
+bool DrawingDiscarded();
+
 //----------------------------------------------------------------------------------------------------------
 // [SECTION] Frame guards
 

@@ -13,6 +13,7 @@
 #include "platform/Window.h"
 #include "runtime/EditOverlay.h"
 #include "runtime/FastForward.h"
+#include "runtime/PartRestart.h"
 #include "runtime/Timing.h"
 #include "runtime/frmDemo.h"
 #include "sync/SyncLint.h"
@@ -27,6 +28,8 @@ namespace {
 
 constexpr double kOneSecond = 100.0;
 constexpr int kWatchesPerSecond = 10;
+// A dragged dot's look is taken at most this often, so that the show plays on between them.
+constexpr int kLooksPerSecond = 10;
 constexpr unsigned kPausedSleepMs = 5;
 // Errors kept and printed on stderr; the rest are counted. vellum_sync lint lists them all.
 constexpr size_t kErrorsKept = 50;
@@ -240,8 +243,14 @@ void TEditSession::Serve() {
     Request = TRequest::None;
     if (PanelTextWaiting) {
         PanelTextWaiting = false;
+        LookWaiting = false; // the drag is over: what it came to is this
         TakeScript(std::move(PanelText), true);
         PanelText = std::string();
+    } else if (LookWaiting && ReadPerformanceCounter() >= NextLook) {
+        LookWaiting = false;
+        TakeScript(std::move(LookText), true, true);
+        LookText = std::string();
+        NextLook = ReadPerformanceCounter() + ReadPerformanceFrequency() / kLooksPerSecond;
     }
     if (request == TRequest::Reload) Reload();
     if (request == TRequest::Jump) JumpTo(RequestTime, RequestTime < Forward->GetPrevious());
@@ -301,7 +310,7 @@ void TEditSession::Reload() {
     TakeScript(std::move(text), false);
 }
 
-void TEditSession::TakeScript(std::string text, bool fromPanel) {
+void TEditSession::TakeScript(std::string text, bool fromPanel, bool look) {
     size_t count = 0;
     std::vector<std::string> errors = LintErrors(text, count);
     std::unique_ptr<TMp3SyncTokenizer> loaded;
@@ -325,6 +334,8 @@ void TEditSession::TakeScript(std::string text, bool fromPanel) {
     }
     if (Panel && !fromPanel) Panel->ScriptReadFromDisk(text);
     text = std::string(); // the script's bytes are not needed beside its model
+    // The passes read the script they were made over: the one before stays until they are remade.
+    const std::unique_ptr<TMp3SyncTokenizer> before = std::move(Script);
     Script = std::move(loaded);
     Errors.clear();
     ErrorCount = 0;
@@ -332,10 +343,23 @@ void TEditSession::TakeScript(std::string text, bool fromPanel) {
     size_t dots = 0;
     for (const TSyncChannel& channel : Script->GetDemo().Channels)
         dots += channel.Dots.size();
-    Log("sync", "%s %s (%zu parts, %zu dots)", fromPanel ? "took the timeline's" : "reloaded", kSyncFileName,
-        Script->GetDemo().Parts.size(), dots);
+    if (!look) {
+        Log("sync", "%s %s (%zu parts, %zu dots)", fromPanel ? "took the timeline's" : "reloaded",
+            kSyncFileName, Script->GetDemo().Parts.size(), dots);
+    }
 
     const int64_t start = ReadPerformanceCounter();
+    // A dragged dot's look while the show plays starts anew only the parts it touches; the others play on
+    // as they were. That is close to, not always exactly, what a full restart shows (a grid window opened
+    // under the playhead differed by one in 29 bytes), so every edit that lands starts all parts anew.
+    // Paused, the parts have drawn the frame shown already: a look starts them all anew too.
+    const std::vector<uint8_t> touched = look && !Paused && !Forward->IsFresh()
+                                             ? FindTouchedParts(before->GetDemo(), Script->GetDemo())
+                                             : std::vector<uint8_t>();
+    if (!touched.empty()) {
+        RestartTouchedParts(touched);
+        return;
+    }
     ResetParts();
     if (Paused) {
         Forward->RunTo(Setup.Clock.GetTime(), kEndMarkTime);
@@ -351,8 +375,10 @@ void TEditSession::TakeScript(std::string text, bool fromPanel) {
         }
         SettleClock(target);
     }
-    Log("edit", "parts brought to %.2f s in %.2f s", Setup.Clock.GetTime() / 100.0,
-        Seconds(ReadPerformanceCounter() - start));
+    if (!look) {
+        Log("edit", "parts brought to %.2f s in %.2f s", Setup.Clock.GetTime() / 100.0,
+            Seconds(ReadPerformanceCounter() - start));
+    }
 }
 
 double TEditSession::PanelTime() {
@@ -367,6 +393,24 @@ void TEditSession::PanelTakeScript(const std::string& text) {
     // Taken at the next pass's start, before its frame is drawn.
     PanelText = text;
     PanelTextWaiting = true;
+}
+
+void TEditSession::PanelPreviewScript(const std::string& text) {
+    LookText = text;
+    LookWaiting = true;
+}
+
+void TEditSession::RestartTouchedParts(const std::vector<uint8_t>& touched) {
+    for (size_t i = 0; i < touched.size(); ++i) {
+        if (touched[i]) LastSignals[i] = {};
+    }
+    const std::unique_ptr<TFramePass> caughtUp = RestartParts(
+        Parts, Setup.Registrar, Setup.Context, Script->GetDemo(), touched, Forward->GetPrevious(), this);
+    auto pass = std::make_unique<TFramePass>(Script->GetDemo(), Parts);
+    pass->SetObserver(this);
+    pass->ContinueFrom(*Pass, *caughtUp);
+    Pass = std::move(pass);
+    Forward->Follow(*Pass);
 }
 
 void TEditSession::ResetParts() {

@@ -47,6 +47,8 @@ public:
     void RunPass();
     // What the overlay shows, for tests.
     const TEditOverlay& GetOverlay() const { return *Overlay; }
+    // What the timeline panel talks to, for tests that edit as it does.
+    TEditPanelHost& GetPanelHost() { return *this; }
 
 private:
     enum class TRequest { None, Jump, Reload };
@@ -66,8 +68,12 @@ private:
     void JumpTo(double time, bool reset);
     // The script from its file, or (fromPanel) the panel's text: taken when the lint finds no errors.
     void Reload();
-    void TakeScript(std::string text, bool fromPanel);
+    // A look (the panel's preview) is taken the same way, without a word on stderr.
+    void TakeScript(std::string text, bool fromPanel, bool look = false);
     void ResetParts();
+    // The parts of the flagged script parts made anew and brought to where the others are; the pass goes on
+    // over the script now taken.
+    void RestartTouchedParts(const std::vector<uint8_t>& touched);
     void RunParts(double time, float frameDelta);
     void UpdateVolume();
     void FillOverlay(double frameMs);
@@ -76,6 +82,7 @@ private:
     double PanelTime() override;
     void PanelSeek(double time) override;
     void PanelTakeScript(const std::string& text) override;
+    void PanelPreviewScript(const std::string& text) override;
 
     // TFramePassObserver
     void SignalDelivered(int part, float value, double dotTime) override;
@@ -92,6 +99,9 @@ private:
     std::unique_ptr<TEditPanel> Panel; // none in a build without it
     std::string PanelText;             // the panel's script, waiting for the next pass to take it
     bool PanelTextWaiting = false;
+    std::string LookText; // the panel's latest preview, waiting for its turn
+    bool LookWaiting = false;
+    int64_t NextLook = 0; // counter reading from which a preview may be taken
 
     bool Paused = false;
     bool OverlayShown = true;

@@ -14,6 +14,50 @@ namespace {
 // larger until it settled about 100 MB up; waiting for the work costs nothing measurable.
 constexpr int64_t kStepsPerFlush = 10;
 
+// Under the rasteriser's discard a draw or a clear reaches no pixel and changes no state, yet the renderer
+// still transforms every vertex (the speaker's model, sent every step, was most of a fast-forward's time).
+// The reduced steps skip them: the parts' own calls, the state they set and the plug-ins' run as before.
+void VELLUM_GL_APIENTRY SkipBegin(GLenum) {}
+void VELLUM_GL_APIENTRY SkipEnd() {}
+void VELLUM_GL_APIENTRY SkipVertex2f(GLfloat, GLfloat) {}
+void VELLUM_GL_APIENTRY SkipVertexv(const GLfloat*) {}
+void VELLUM_GL_APIENTRY SkipDrawArrays(GLenum, GLint, GLsizei) {}
+void VELLUM_GL_APIENTRY SkipDrawElements(GLenum, GLsizei, GLenum, const GLvoid*) {}
+void VELLUM_GL_APIENTRY SkipClear(GLbitfield) {}
+
+// The binding's draw entries while they are skipped.
+struct TDrawEntries {
+    decltype(glBegin) Begin;
+    decltype(glEnd) End;
+    decltype(glVertex2f) Vertex2f;
+    decltype(glVertex2fv) Vertex2fv;
+    decltype(glVertex3fv) Vertex3fv;
+    decltype(glVertex4fv) Vertex4fv;
+    decltype(glDrawArrays) DrawArrays;
+    decltype(glDrawElements) DrawElements;
+    decltype(glClear) Clear;
+};
+
+TDrawEntries SwapDrawEntries(const TDrawEntries& entries) {
+    const TDrawEntries before = {glBegin,     glEnd,        glVertex2f,     glVertex2fv, glVertex3fv,
+                                 glVertex4fv, glDrawArrays, glDrawElements, glClear};
+    glBegin = entries.Begin;
+    glEnd = entries.End;
+    glVertex2f = entries.Vertex2f;
+    glVertex2fv = entries.Vertex2fv;
+    glVertex3fv = entries.Vertex3fv;
+    glVertex4fv = entries.Vertex4fv;
+    glDrawArrays = entries.DrawArrays;
+    glDrawElements = entries.DrawElements;
+    glClear = entries.Clear;
+    return before;
+}
+
+constexpr TDrawEntries kSkippedDraws = {SkipBegin,      SkipEnd,          SkipVertex2f,
+                                        SkipVertexv,    SkipVertexv,      SkipVertexv,
+                                        SkipDrawArrays, SkipDrawElements, SkipClear};
+TDrawEntries SavedDraws; // the real entries while the skipping ones are in the table
+
 // The first step index whose time is above `time`.
 int64_t FirstStepAfter(double time) {
     int64_t n = static_cast<int64_t>(std::floor(time * kFastForwardFps / 100.0)) + 1;
@@ -55,6 +99,17 @@ void TFastForward::RunTo(double time, double limit) {
     Step(FastForwardStepTime(last - 1));
 }
 
+void TFastForward::CatchUp(double time) {
+    const int64_t first = Fresh ? 0 : FirstStepAfter(Previous);
+    BeginReducedDrawing();
+    for (int64_t n = first; FastForwardStepTime(n) < time; ++n) {
+        Step(FastForwardStepTime(n));
+        if ((n - first) % kStepsPerFlush == kStepsPerFlush - 1) FlushReducedDrawing();
+    }
+    if (Fresh || time > Previous) Step(time);
+    EndReducedDrawing();
+}
+
 void TFastForward::Step(double time) {
     Pass->Run(time, DeltaTo(time));
     Ran(time);
@@ -73,6 +128,7 @@ void TFastForward::BeginReducedDrawing() {
     if (GLCaps.RasterizerDiscard) {
         DiscardOn = glIsEnabled(GL_RASTERIZER_DISCARD) == GL_TRUE;
         glEnable(GL_RASTERIZER_DISCARD);
+        SavedDraws = SwapDrawEntries(kSkippedDraws);
     }
 }
 
@@ -81,6 +137,7 @@ void TFastForward::FlushReducedDrawing() {
 }
 
 void TFastForward::EndReducedDrawing() {
+    if (GLCaps.RasterizerDiscard) SwapDrawEntries(SavedDraws);
     glViewport(Viewport[0], Viewport[1], Viewport[2], Viewport[3]);
     glScissor(Scissor[0], Scissor[1], Scissor[2], Scissor[3]);
     if (!ScissorOn) glDisable(GL_SCISSOR_TEST);

@@ -31,6 +31,11 @@ public:
     // draws into a 1 x 1 corner; the last draws in full, since a frame may paint over what the frame
     // before it left. Nothing is presented. Steps at times above `limit` are not run.
     void RunTo(double time, double limit);
+    // Runs the steps before `time` as RunTo does and then one at `time` itself, every one of them drawn
+    // into the corner: the parts are then where parts that ran a frame at `time` are, and nothing shows.
+    void CatchUp(double time);
+    // Drives `pass` from now on, where the one before left off (it goes on from that pass's frames).
+    void Follow(TFramePass& pass) { Pass = &pass; }
     // The frame delta of a frame at `time` that follows what the parts have seen.
     float DeltaTo(double time) const { return static_cast<float>(time - Previous); }
     // The caller ran the pass at `time` itself (a frame it draws and shows).

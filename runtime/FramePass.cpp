@@ -15,6 +15,16 @@ TFramePass::TFramePass(const TSyncDemo& demo, const TPartRegistry& registry) : D
     Taken.assign(demo.Parts.size(), 0);
 }
 
+void TFramePass::ContinueFrom(const TFramePass& before, const TFramePass& caughtUp) {
+    First = before.First;
+    PreviousTime = before.PreviousTime;
+    for (size_t i = 0; i < Taken.size(); ++i) {
+        const bool ran = i < caughtUp.Only.size() && caughtUp.Only[i];
+        const TFramePass& from = ran ? caughtUp : before;
+        Taken[i] = i < from.Taken.size() ? from.Taken[i] : 0;
+    }
+}
+
 int TFramePass::Run(double time, float frameDelta) {
     // The lower ends of the event window. A part that took the dots up to the previous frame's time starts
     // just above it; any other part (its window just opened, the pass is new or reset, or the clock went
@@ -43,6 +53,10 @@ int TFramePass::Run(double time, float frameDelta) {
         if (!Demo.IsPartActive(i, time)) continue;
         TDemoPartClass* part = Bound[static_cast<size_t>(i)];
         if (!part) continue; // unregistered: no signals, no paint, first paint not used up
+        if (!Only.empty() && !Only[static_cast<size_t>(i)]) {
+            firstPaint = false;
+            continue;
+        }
         const TPart& scriptPart = Demo.Parts[static_cast<size_t>(i)];
         for (int32_t slot = 0; slot < scriptPart.ChannelCount; ++slot) {
             const int32_t number = scriptPart.GetChannelNumber(slot);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class TSyncDemo;
@@ -39,11 +40,20 @@ public:
     void Reset() { First = true; }
     // Not owned; nullptr for none.
     void SetObserver(TFramePassObserver* observer) { Observer = observer; }
+    // Only the script parts flagged here take signals and paint; the others still use up the first paint
+    // where they would have painted, so that the parts run see the frames a full pass gives them. Empty for
+    // all.
+    void RunOnly(std::vector<uint8_t> parts) { Only = std::move(parts); }
+    // Goes on where `before` (a pass over a script with the same parts) stopped: the next Run is not a first
+    // frame, and the parts that took the dots up to its last time have taken them here too. The parts that
+    // `caughtUp` ran (RunOnly) are where it left them instead.
+    void ContinueFrom(const TFramePass& before, const TFramePass& caughtUp);
 
 private:
     const TSyncDemo& Demo;
     std::vector<TDemoPartClass*> Bound; // per script part; nullptr for a name that is not registered
     std::vector<uint8_t> Taken;         // per script part: it ran and took the dots up to PreviousTime
+    std::vector<uint8_t> Only;          // per script part: it runs; empty for all
     TFramePassObserver* Observer = nullptr;
     bool First = true;
     double PreviousTime = 0.0; // kept exactly: a single-precision frame delta does not give it back

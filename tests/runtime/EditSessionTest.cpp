@@ -4,8 +4,10 @@
 
 #include "tools/capture/CaptureSession.h"
 
+#include "edit/ScriptEditor.h"
 #include "engine/Device.h"
 #include "engine/ViewPort.h"
+#include "panel/EditPanel.h"
 #include "parts/Registration.h"
 #include "platform/Audio.h"
 #include "platform/OpenGL.h"
@@ -325,4 +327,59 @@ TEST_F(EditSession, AScriptFullOfErrorsShowsAScreenfulAndPrintsTheFirstFifty) {
     for (char c : more)
         if (c >= '0' && c <= '9') digits += c;
     EXPECT_EQ(std::stoul(digits) + shown, 100000u) << more;
+}
+
+TEST_F(EditSession, TimelineEditsWhilePlayingShowWhatTheCaptureOfTheEditedScriptShows) {
+    // Each edit comes after a look at it while dragging (which starts anew only the parts it touches); what
+    // shows once it lands must equal the capture of the edited script at the same times. A Speaker dot just
+    // passed; a Back1 dot while it fades; a window opened early under the playhead (m8x8, with Back2
+    // painting first); a dot of the channel both quill parts hear (one library).
+    struct TCase {
+        const char* what;
+        int channel, dot; // the dot moved, or channel -1 for a window
+        int part;         // the window whose start moves
+        double to;        // the dot's or the window start's new time
+        double editAt;    // frame of a 60 fps run at which the look is taken
+    };
+    const TCase cases[] = {
+        {"Speaker dot", 1, 3, 0, 2460.0, 1470 * 100.0 / 60.0},
+        {"Back1 dot", 0, 1, 0, 1300.0, 793 * 100.0 / 60.0},
+        {"m8x8 window start", -1, 0, 5, 7620.0, 4590 * 100.0 / 60.0},
+        {"quill dot", 5, 8, 0, 7150.0, 4272 * 100.0 / 60.0},
+    };
+    const std::string shipped = Slurp("sync.nsk");
+    const double step = 100.0 / 60.0;
+    for (const TCase& edit : cases) {
+        SCOPED_TRACE(edit.what);
+        TScriptEditor editor(shipped);
+        const TEditResult result =
+            edit.channel >= 0
+                ? editor.MoveDot({edit.channel, edit.dot}, edit.to)
+                : editor.SetPartWindow(edit.part, edit.to, editor.GetModel().Parts[size_t(edit.part)].Stop);
+        ASSERT_TRUE(result) << result.Refusal;
+        const std::vector<double> shots = {edit.editAt + 3 * step, edit.editAt + 36 * step};
+        SaveScript(editor.GetText());
+        const std::vector<std::vector<uint8_t>> expected = Captured(shots);
+        SaveScript(shipped);
+
+        TEditRig rig;
+        rig.Session->RunPass();
+        // A jump a second or so before (the parts fast-forwarded there), then frame by frame to the look.
+        rig.Form.TrackBar1.SetPosition(
+            static_cast<int>((edit.editAt - 100.0) * kBytesPerCentisecond / kTrackBarUnit));
+        rig.Form.TrackBar1.Tag = 1;
+        while (rig.Time() < edit.editAt)
+            rig.Session->RunPass();
+        ASSERT_EQ(rig.Time(), edit.editAt);
+        TStderrFile log;
+        rig.Session->GetPanelHost().PanelPreviewScript(editor.GetText());
+        rig.Session->RunPass();
+        EXPECT_EQ(log.Text(), ""); // a look is quiet
+        rig.Session->GetPanelHost().PanelTakeScript(editor.GetText());
+        for (size_t i = 0; i < shots.size(); ++i) {
+            const std::vector<uint8_t>& shot = rig.ShootAt(shots[i]);
+            EXPECT_TRUE(shot == expected[i]) << "at " << shots[i] << ": " << Difference(shot, expected[i]);
+        }
+        EXPECT_EQ(CountLines(log.Text(), "edit: parts brought to"), 1u) << log.Text();
+    }
 }
