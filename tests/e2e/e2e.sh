@@ -342,17 +342,7 @@ edit-pause)
 edit-panel)
   # The timeline panel (F2): a dot dragged by one beat and saved changes that one number; undo and save give
   # the bytes back; a drag the lint rejects changes nothing. The grid file holds the beat: 125 BPM from 0.
-  cat > sync.nsk <<'NSK'
-*CHANNELS {
-*CHANNEL {
-*DOT { *FRAME 48 *QUANTITY 1 *VALUE 1 300 }
-*DOT { *FRAME 144 *QUANTITY 1 *VALUE 1 100 }
-}
-}
-*PARTS {
-*PART { *NAME Back1 *START 0 *STOP 6000 *CHANNELS { *QUANTITY 1 *CHANNEL 1 1 } }
-}
-NSK
+  cp "$support/edit-panel.nsk" sync.nsk
   printf 'bpm 125\nphase 0\n' > sync.nsk.grid
   cp sync.nsk original.nsk
   start --edit

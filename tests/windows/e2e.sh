@@ -235,17 +235,7 @@ print(len({data[i:i + 3] for i in range(0, len(data), 4)}))')
 edit-panel)
   # The timeline panel (F2) in --edit: a dot dragged by one beat with the mouse, Ctrl+S, and the file changed
   # in that one line. The grid file holds the beat: 125 BPM from 0.
-  cat >sync.nsk <<'NSK'
-*CHANNELS {
-*CHANNEL {
-*DOT { *FRAME 48 *QUANTITY 1 *VALUE 1 300 }
-*DOT { *FRAME 144 *QUANTITY 1 *VALUE 1 100 }
-}
-}
-*PARTS {
-*PART { *NAME Back1 *START 0 *STOP 6000 *CHANNELS { *QUANTITY 1 *CHANNEL 1 1 } }
-}
-NSK
+  cp "$here/../support/edit-panel.nsk" sync.nsk
   printf 'bpm 125\nphase 0\n' >sync.nsk.grid
   cp sync.nsk original.nsk
   start --edit
