@@ -111,9 +111,11 @@ build_aubio() {
   done < <(find "$src" -name '*.c' ! -name windll.c | sort)
   rm -f "$deps/lib/libaubio.a"
   logged aubio "$host-ar" rcs "$deps/lib/libaubio.a" "${objects[@]}"
-  (cd "$src" && find . -name '*.h' ! -name aubio_priv.h ! -name config.h -exec cp --parents {} "$deps/include/aubio/" \;)
+  (cd "$src" && find . -name '*.h' ! -name aubio_priv.h -exec cp --parents {} "$deps/include/aubio/" \;)
   local version
-  version=$(. "$deps/src/aubio/VERSION" && echo "$AUBIO_MAJOR_VERSION.$AUBIO_MINOR_VERSION.$AUBIO_PATCH_VERSION")
+  # shellcheck disable=SC1091
+  version=$(. "$deps/src/aubio/VERSION" &&
+    echo "$AUBIO_MAJOR_VERSION.$AUBIO_MINOR_VERSION.$AUBIO_PATCH_VERSION")
   cat >"$deps/lib/pkgconfig/aubio.pc" <<PC
 prefix=$deps
 libdir=\${prefix}/lib

@@ -9,7 +9,6 @@
 
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 #include <wchar.h>
 
 typedef char*(CDECL* TUnixFileName)(const WCHAR*);
@@ -42,7 +41,8 @@ static void Append(WCHAR* line, const WCHAR* argument) {
 // The argument with a Windows path in it made a Unix one; other arguments as they are.
 static WCHAR* UnixArgument(const WCHAR* argument, TUnixFileName unixFileName) {
     WCHAR* copy = _wcsdup(argument);
-    const int drive = iswalpha(argument[0]) && argument[1] == L':' && (argument[2] == L'\\' || argument[2] == L'/');
+    const int drive =
+        iswalpha(argument[0]) && argument[1] == L':' && (argument[2] == L'\\' || argument[2] == L'/');
     if (drive && unixFileName) {
         char* path = unixFileName(argument);
         if (path) {
@@ -65,16 +65,19 @@ int main(void) {
     int count = 0;
     WCHAR** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
     const HMODULE kernel = GetModuleHandleW(L"kernel32");
-    const TUnixFileName unixFileName = (TUnixFileName)(void (*)(void))GetProcAddress(kernel, "wine_get_unix_file_name");
-    const TDosFileName dosFileName = (TDosFileName)(void (*)(void))GetProcAddress(kernel, "wine_get_dos_file_name");
+    const TUnixFileName unixFileName =
+        (TUnixFileName)(void (*)(void))GetProcAddress(kernel, "wine_get_unix_file_name");
+    const TDosFileName dosFileName =
+        (TDosFileName)(void (*)(void))GetProcAddress(kernel, "wine_get_dos_file_name");
     WCHAR* shell = dosFileName ? dosFileName("/bin/sh") : NULL;
     if (!shell) {
         fputs("ffmpeg.exe: not under Wine\n", stderr);
         return 127;
     }
-    size_t size = 256;
+    // Room for the shell's part, and for each argument quoted or made a Unix path.
+    size_t size = 1024 + 8 * MAX_PATH;
     for (int i = 1; i < count; ++i)
-        size += 2 * wcslen(arguments[i]) + 3 + 4096;
+        size += 2 * wcslen(arguments[i]) + 3 + 4 * MAX_PATH;
     WCHAR* line = calloc(size, sizeof(WCHAR));
     // The input and ffmpeg's exit status, in files of their own.
     WCHAR folder[MAX_PATH], status[MAX_PATH], input[MAX_PATH + 8];

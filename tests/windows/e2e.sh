@@ -241,7 +241,8 @@ edit-panel)
   start --edit
   first_frame
   # Wine draws the frame itself: the client area is the X window of that size inside the top-level one.
-  client=$(xwininfo -children -id "$window" | sed -n 's/^ *\(0x[0-9a-f]*\) .*: ( *[0-9+-]* *[0-9+-]*) *800x600+.*/\1/p' | head -n 1)
+  client=$(xwininfo -children -id "$window" |
+    sed -n 's/^ *\(0x[0-9a-f]*\) .*: ( *[0-9+-]* *[0-9+-]*) *800x600+.*/\1/p' | head -n 1)
   [ -n "$client" ] || client=$window
   xdotool windowfocus --sync "$window" key space F2 2>/dev/null || xdotool key space F2
   sleep 1
