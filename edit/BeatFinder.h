@@ -1,5 +1,5 @@
 // Finds the music's beat grid (tempo and phase) in its decoded samples, with aubio's beat tracker. Built
-// where aubio is (the Linux build); elsewhere the grid comes from the grid file alone.
+// where aubio is (the Linux and Windows builds); elsewhere the grid comes from the grid file alone.
 #pragma once
 
 #include "edit/BeatGrid.h"

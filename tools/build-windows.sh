@@ -60,6 +60,76 @@ build_cmake_dep() {
   touch "$deps/$name.done"
 }
 
+# Dear ImGui's core (the panel brings its own renderer and input, so no backend), static, with imgui.pc. Its
+# font atlas uses stb_truetype and stb_rect_pack from Debian's libstb, as Debian's libimgui does; here they
+# are compiled into imgui_draw.cpp rather than linked from a libstb.
+build_imgui() {
+  [ -f "$deps/imgui.done" ] && return
+  step "Dear ImGui for $host"
+  fetch_source imgui
+  fetch_source libstb
+  local src=$deps/src/imgui obj=$deps/src/imgui/build-$host
+  mkdir -p "$obj" "$deps/include/imgui/stb" "$deps/lib/pkgconfig"
+  cp "$deps/src/libstb/stb_truetype.h" "$deps/src/libstb/stb_rect_pack.h" "$deps/include/imgui/stb/"
+  local objects=()
+  for unit in imgui imgui_draw imgui_tables imgui_widgets; do
+    logged imgui "$host-g++-posix" -c -O2 -I"$src" -I"$deps/include/imgui" \
+      -DIMGUI_STB_RECT_PACK_FILENAME="<stb/stb_rect_pack.h>" \
+      -DIMGUI_STB_TRUETYPE_FILENAME="<stb/stb_truetype.h>" "$src/$unit.cpp" -o "$obj/$unit.o"
+    objects+=("$obj/$unit.o")
+  done
+  rm -f "$deps/lib/libimgui.a"
+  logged imgui "$host-ar" rcs "$deps/lib/libimgui.a" "${objects[@]}"
+  cp "$src"/imgui.h "$src"/imconfig.h "$src"/imgui_internal.h "$src"/imstb_*.h "$deps/include/imgui/"
+  local version
+  version=$(sed -n 's/^#define IMGUI_VERSION  *"\([^"]*\)".*/\1/p' "$src/imgui.h")
+  sed -e "s|@prefix@|$deps|; s|@libdir@|lib|; s|@includedir@|include/imgui|; s|@version@|$version|" \
+    -e '/^Requires: stb/d' "$src/imgui.pc.in" >"$deps/lib/pkgconfig/imgui.pc"
+  touch "$deps/imgui.done"
+}
+
+# aubio's library, static, with aubio.pc: its C sources compiled directly (its own build is waf) with what
+# waf's defaults would find here, less the optional libraries: the FFT is aubio's own (Ooura's) instead of
+# fftw3f, no resampling (libsamplerate) and no audio files other than its own WAV reader and writer
+# (libsndfile, libav). The beat finder hands it samples only.
+build_aubio() {
+  [ -f "$deps/aubio.done" ] && return
+  step "aubio for $host"
+  fetch_upstream aubio
+  local src=$deps/src/aubio/src obj=$deps/src/aubio/build-$host
+  mkdir -p "$obj" "$deps/include/aubio" "$deps/lib/pkgconfig"
+  local defines=(-DHAVE_STDLIB_H=1 -DHAVE_STDIO_H=1 -DHAVE_MATH_H=1 -DHAVE_STRING_H=1 -DHAVE_ERRNO_H=1
+    -DHAVE_LIMITS_H=1 -DHAVE_STDARG_H=1 -DHAVE_C99_VARARGS_MACROS=1 -DHAVE_MEMCPY_HACKS=1 -DHAVE_WAVREAD=1
+    -DHAVE_WAVWRITE=1 -DHAVE_WIN_HACKS=1)
+  local objects=() file name
+  # windll.c is the DLL's entry point.
+  while IFS= read -r file; do
+    name=${file#"$src"/}
+    name=${name//\//_}
+    logged aubio "$host-gcc-posix" -c -O2 -std=gnu99 -I"$src" "${defines[@]}" "$file" -o "$obj/${name%.c}.o"
+    objects+=("$obj/${name%.c}.o")
+  done < <(find "$src" -name '*.c' ! -name windll.c | sort)
+  rm -f "$deps/lib/libaubio.a"
+  logged aubio "$host-ar" rcs "$deps/lib/libaubio.a" "${objects[@]}"
+  (cd "$src" && find . -name '*.h' ! -name aubio_priv.h -exec cp --parents {} "$deps/include/aubio/" \;)
+  local version
+  # shellcheck disable=SC1091
+  version=$(. "$deps/src/aubio/VERSION" &&
+    echo "$AUBIO_MAJOR_VERSION.$AUBIO_MINOR_VERSION.$AUBIO_PATCH_VERSION")
+  cat >"$deps/lib/pkgconfig/aubio.pc" <<PC
+prefix=$deps
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: aubio
+Description: a library for audio labelling
+Version: $version
+Libs: -L\${libdir} -laubio
+Cflags: -I\${includedir}
+PC
+  touch "$deps/aubio.done"
+}
+
 mkdir -p "$deps"
 build_mpg123 "$host" env PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig" PKG_CONFIG_PATH="" -- --host="$host" \
   --with-audio=win32
@@ -67,6 +137,8 @@ build_cmake_dep googletest fetch_source -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON
 # zlib comes from Debian's mingw-w64 package (libz-mingw-w64-dev).
 build_cmake_dep libpng1.6 fetch_upstream -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
   -DPNG_BUILD_ZLIB=OFF -DZLIB_LIBRARY=/usr/$host/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/$host/include
+build_imgui
+build_aubio
 
 # The generators, and the native capture tool with its plug-ins and data, which the pictures of the Windows
 # build are compared with (tests/windows).

@@ -138,17 +138,7 @@ close_box() {
 # The timeline panel's fixture: two dots of channel 1 on beats (48 and 144 cs) for Back1, whose fade starts at
 # a dot and takes the dot's value in centiseconds; the grid file holds the beat: 125 BPM from 0.
 panel_script() {
-  cat > sync.nsk <<'NSK'
-*CHANNELS {
-*CHANNEL {
-*DOT { *FRAME 48 *QUANTITY 1 *VALUE 1 300 }
-*DOT { *FRAME 144 *QUANTITY 1 *VALUE 1 100 }
-}
-}
-*PARTS {
-*PART { *NAME Back1 *START 0 *STOP 6000 *CHANNELS { *QUANTITY 1 *CHANNEL 1 1 } }
-}
-NSK
+  cp "$support/edit-panel.nsk" sync.nsk
   printf 'bpm 125\nphase 0\n' > sync.nsk.grid
   cp sync.nsk original.nsk
 }

@@ -232,6 +232,51 @@ data = open("bmp1.bmp", "rb").read()[54:]
 print(len({data[i:i + 3] for i in range(0, len(data), 4)}))')
   [ "$colours" -ge 100 ] || fail "bmp1.bmp holds $colours colours: not a drawn frame"
   ;;
+edit-panel)
+  # The timeline panel (F2) in --edit: a dot dragged by one beat with the mouse, Ctrl+S, and the file changed
+  # in that one line. The grid file holds the beat: 125 BPM from 0.
+  cp "$here/../support/edit-panel.nsk" sync.nsk
+  printf 'bpm 125\nphase 0\n' >sync.nsk.grid
+  cp sync.nsk original.nsk
+  start --edit
+  first_frame
+  # Wine draws the frame itself: the client area is the X window of that size inside the top-level one.
+  client=$(xwininfo -children -id "$window" |
+    sed -n 's/^ *\(0x[0-9a-f]*\) .*: ( *[0-9+-]* *[0-9+-]*) *800x600+.*/\1/p' | head -n 1)
+  [ -n "$client" ] || client=$window
+  xdotool windowfocus --sync "$window" key space F2 2>/dev/null || xdotool key space F2
+  sleep 1
+  # The panel's layout (panel/TimelinePanel.h): 260 px high at the bottom, 4 px padding, 100 px of labels,
+  # an 18 px ruler, 16 px rows (the part, then channel 1); the view shows 0 to 20 s across 692 px.
+  x_of() { python3 -c "print(round(104 + $1 / 2000 * 692))"; }
+  row=$((600 - 260 + 4 + 18 + 16 + 8))
+  lines=$(wc -l <err.txt)
+  from=$(x_of 48) to=$(x_of 96)
+  xdotool mousemove --window "$client" "$from" $row; sleep 0.2
+  xdotool mousedown 1; sleep 0.3
+  xdotool mousemove --window "$client" $(((from + to) / 2)) $row; sleep 0.3
+  xdotool mousemove --window "$client" "$to" $row; sleep 0.3
+  xdotool mouseup 1; sleep 0.5
+  await_line() {
+    for _ in $(seq 100); do
+      tail -n +"$((lines + 1))" err.txt | grep -q "$1" && return 0
+      sleep 0.1
+    done
+    fail "no \"$1\" within 10 s"
+  }
+  await_line "edit: timeline: moved"
+  cmp -s sync.nsk original.nsk || fail "the file changed before Ctrl+S"
+  lines=$(wc -l <err.txt)
+  xdotool key ctrl+s
+  await_line "edit: saved sync.nsk"
+  changes() { diff original.nsk sync.nsk || true; }
+  changed=$(changes | grep -c '^[<>]' || true)
+  [ "$changed" -eq 2 ] || { changes >&2; fail "the save changed $changed lines, not one each way"; }
+  changes | grep -q '^> \*DOT { \*FRAME 96 \*QUANTITY 1 \*VALUE 1 300 }$' ||
+    { changes >&2; fail "the dot did not move by one beat"; }
+  escape
+  [ "$code" -eq 0 ] || fail "exit code $code after Escape"
+  ;;
 *)
   fail "no such scenario"
   ;;
