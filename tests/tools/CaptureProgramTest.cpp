@@ -323,13 +323,19 @@ TEST_F(CaptureProgram, SigtermStopsPicturesBetweenTwoAndLeavesTheWrittenOnesWhol
 }
 
 TEST_F(CaptureProgram, LongWorkShowsItsProgress) {
-    const TRun pictures = Capture("--time 0 --time 4000 --time 8000 --time 12000 --out " + Out);
+    // Long enough to pass the half second the line stays quiet for: every picture is drawn and written in
+    // full, while the fast-forward between them costs next to nothing.
+    std::string times;
+    for (int time = 4000; time < 6000; time += 100)
+        times += " --time " + std::to_string(time);
+    const TRun pictures = Capture(times + " --out " + Out);
     EXPECT_EQ(pictures.ExitCode, 0);
     // stderr is a file here: whole lines, no carriage return to rewrite them in place.
-    EXPECT_NE(pictures.Errors.find("capture: picture 4/4 (100%)\n"), std::string::npos) << pictures.Errors;
-    const TRun sheet = Capture("--contact-sheet " + Out + "/sheet.png --every 30");
+    EXPECT_NE(pictures.Errors.find("capture: picture 20/20 (100%)\n"), std::string::npos) << pictures.Errors;
+    const TRun sheet = Capture("--contact-sheet " + Out + "/sheet.png --every 5");
     EXPECT_EQ(sheet.ExitCode, 0);
-    EXPECT_NE(sheet.Errors.find("capture: thumbnail 5/5 (100%)\n"), std::string::npos) << sheet.Errors;
+    EXPECT_TRUE(std::regex_search(sheet.Errors, std::regex("capture: thumbnail ([0-9]+)/\\1 \\(100%\\)\n")))
+        << sheet.Errors;
     EXPECT_EQ(pictures.Errors.find('\r'), std::string::npos) << pictures.Errors;
     EXPECT_EQ(sheet.Errors.find('\r'), std::string::npos) << sheet.Errors;
 }
