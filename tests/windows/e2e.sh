@@ -30,6 +30,12 @@ fail() {
   exit 1
 }
 mode() { xrandr 2>/dev/null | grep -o 'current [0-9]* x [0-9]*' || echo "no randr"; }
+# The mode $1 back within 5 s: the restore reaches the X server through Wine's driver, and on a loaded
+# machine it was seen to land after the program had gone.
+mode_back_to() {
+  for _ in $(seq 50); do [ "$(mode)" = "$1" ] && return 0; sleep 0.1; done
+  return 1
+}
 
 # Xvfb offers only its own size: 800 x 600 is added for the run, held while the helper lives.
 offer_800x600() {
@@ -114,7 +120,7 @@ escape)
   [ "$(mode)" = "current 800 x 600" ] || fail "display mode not switched: $before -> $(mode)"
   escape
   [ "$code" -eq 0 ] || fail "exit code $code after Escape"
-  [ "$(mode)" = "$before" ] || fail "display mode not restored: $before -> $(mode)"
+  mode_back_to "$before" || fail "display mode not restored: $before -> $(mode)"
   # The log beside the program holds what stderr got.
   grep -q "first frame presented" vellum_2.log || fail "vellum_2.log beside the program lacks the run's lines"
   ;;
@@ -130,7 +136,7 @@ alt-f4 | close)
   fi
   wait_exit 10
   [ "$code" -eq 0 ] || fail "exit code $code after $scenario"
-  [ "$(mode)" = "$before" ] || fail "display mode not restored: $before -> $(mode)"
+  mode_back_to "$before" || fail "display mode not restored: $before -> $(mode)"
   ;;
 crash)
   # dllinit runs with the display mode switched; the crash must give it back and be named.
@@ -144,7 +150,7 @@ crash)
   said='crashed: exception 0xC0000005 at [0-9A-Fa-fx]* in fxplug.dll; the display mode is restored'
   grep -q "$said" err.txt || fail "stderr does not say that it crashed in fxplug.dll"
   grep -q "$said" vellum_2.log || fail "vellum_2.log does not say that it crashed"
-  [ "$(mode)" = "$before" ] || fail "display mode not restored after the crash: $before -> $(mode)"
+  mode_back_to "$before" || fail "display mode not restored after the crash: $before -> $(mode)"
   ;;
 second-start)
   offer_800x600
@@ -165,7 +171,7 @@ second-start)
   [ "$(mode)" = "current 800 x 600" ] || fail "the second start changed the first's display mode: $(mode)"
   escape
   [ "$code" -eq 0 ] || fail "exit code $code after Escape"
-  [ "$(mode)" = "$before" ] || fail "display mode not restored: $before -> $(mode)"
+  mode_back_to "$before" || fail "display mode not restored: $before -> $(mode)"
   grep -q "first frame presented" vellum_2.log || fail "the second start replaced the first's vellum_2.log"
   ;;
 log-elsewhere)
