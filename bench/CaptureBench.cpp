@@ -7,6 +7,8 @@
 // wall:
 //   before the filter thread: 206.6 s wall, 163.2 s CPU; the tool: rendering 181.0 s, read-back 19.6 s
 //   with it:                  185.5 s wall, 166.3 s CPU; the tool: rendering 176.5 s, read-back  3.1 s
+// On a quiet machine, the same day: 95.2 and 100.6 s wall (172.5 and 183.4 CPU s) with the filter thread,
+// 91.4 and 98.8 s (162.9 and 181.4 CPU s) without it, run in turns: no gain beyond the noise in the wall.
 // The goal is out of reach without other pictures: two cores give 123.6 CPU seconds in 61.8 s, and the
 // drawing alone (no read-back, no encoder) took 119 (load 14 to 21); ffmpeg (x264 ultrafast from RGB) takes
 // about 5.3 ms a frame more, 39 s (1.6 ms of it the conversion to 4:2:0), whatever its threads; the rest
