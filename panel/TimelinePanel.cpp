@@ -3,7 +3,7 @@
 #include "panel/TimelinePanel.h"
 
 #include "panel/BeatSource.h"
-#include "panel/ImGuiRenderer.h"
+#include "panel/PanelPainter.h"
 #include "panel/TimelineLook.h"
 #include "platform/Audio.h"
 #include "platform/Log.h"
@@ -138,7 +138,7 @@ TTimelinePanel::TTimelinePanel(TPlatformWindow& window, TEditPanelHost& host, co
         io.KeyMap[imgui] = ours;
     ImGui::StyleColorsDark();
     ImGui::GetStyle().WindowRounding = 0.0f;
-    Renderer = std::make_unique<TImGuiRenderer>();
+    Painter = std::make_unique<TPanelPainter>();
 
     Window.OnKeyUp = [this](int key) { Queue(TInput(TInput::TKind::KeyUp, key)); };
     Window.OnPointerMove = [this](int x, int y) { Queue(TInput(TInput::TKind::Move, x, y)); };
@@ -186,7 +186,7 @@ TTimelinePanel::~TTimelinePanel() {
     Window.OnWheel = nullptr;
     Window.OnText = nullptr;
     ImGui::SetCurrentContext(Context);
-    Renderer.reset();
+    Painter.reset();
     ImGui::DestroyContext(Context);
 }
 
@@ -320,7 +320,7 @@ void TTimelinePanel::Draw() {
     ImGui::End();
     ImGui::PopStyleVar(2);
     ImGui::Render();
-    Renderer->Render(*ImGui::GetDrawData());
+    Painter->Render(*ImGui::GetDrawData());
 }
 
 void TTimelinePanel::DrawControls() {

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-class TImGuiRenderer;
+class TPanelPainter;
 struct ImGuiContext;
 struct ImVec2;
 
@@ -101,7 +101,7 @@ private:
     std::string GridFile;
 
     ImGuiContext* Context = nullptr;
-    std::unique_ptr<TImGuiRenderer> Renderer;
+    std::unique_ptr<TPanelPainter> Painter;
     std::deque<TInput> Pending;
     bool DoubleClicked = false; // this frame's press was a double click's second
     int64_t LastFrame = 0;

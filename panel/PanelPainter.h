@@ -4,13 +4,13 @@
 
 struct ImDrawData;
 
-class TImGuiRenderer {
+class TPanelPainter {
 public:
     // Needs the current rendering context and ImGui's context: uploads its font atlas.
-    TImGuiRenderer();
-    ~TImGuiRenderer();
-    TImGuiRenderer(const TImGuiRenderer&) = delete;
-    TImGuiRenderer& operator=(const TImGuiRenderer&) = delete;
+    TPanelPainter();
+    ~TPanelPainter();
+    TPanelPainter(const TPanelPainter&) = delete;
+    TPanelPainter& operator=(const TPanelPainter&) = delete;
 
     // Draws over the frame with every GL state it touches saved and given back.
     void Render(const ImDrawData& data);

@@ -1,5 +1,5 @@
 // ImGui's triangles as client-side vertex arrays, one scissored glDrawElements per command.
-#include "panel/ImGuiRenderer.h"
+#include "panel/PanelPainter.h"
 
 #include "platform/OpenGL.h"
 
@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-TImGuiRenderer::TImGuiRenderer() {
+TPanelPainter::TPanelPainter() {
     ImGuiIO& io = ImGui::GetIO();
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
@@ -30,12 +30,12 @@ TImGuiRenderer::TImGuiRenderer() {
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(FontTexture)));
 }
 
-TImGuiRenderer::~TImGuiRenderer() {
+TPanelPainter::~TPanelPainter() {
     GLuint texture = FontTexture;
     if (texture) glDeleteTextures(1, &texture);
 }
 
-void TImGuiRenderer::Render(const ImDrawData& data) {
+void TPanelPainter::Render(const ImDrawData& data) {
     const int width = static_cast<int>(data.DisplaySize.x * data.FramebufferScale.x);
     const int height = static_cast<int>(data.DisplaySize.y * data.FramebufferScale.y);
     if (width <= 0 || height <= 0) return;
