@@ -6,7 +6,7 @@ packages=(
   libsdl2-dev libmpg123-dev libepoxy-dev libglu1-mesa-dev libgl-dev libegl-dev libx11-dev libxrandr2
   libgl1-mesa-dri libegl-mesa0 libgles2 libmp3lame-dev libpng-dev libaubio-dev libimgui-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  lame ffmpeg sox xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils python3
+  lame ffmpeg sox xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils pulseaudio python3
   slurm-wlm munge
 )
 root=$(cd "$(dirname "$0")/.." && pwd)
