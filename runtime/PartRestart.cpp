@@ -77,11 +77,11 @@ std::unique_ptr<TFramePass> RestartParts(TPartRegistry& parts, const TPartRegist
     }
     // One of a library's parts may have no window while another has: both start anew, the one whose Init
     // starts the library first.
+    const bool sharedTouched =
+        std::any_of(std::begin(kSharedStateKeys), std::end(kSharedStateKeys),
+                    [&](const char* key) { return indexes.count(parts.IndexOf(key)) != 0; });
     for (const char* key : kSharedStateKeys) {
-        if (std::any_of(std::begin(kSharedStateKeys), std::end(kSharedStateKeys),
-                        [&](const char* other) { return indexes.count(parts.IndexOf(other)) != 0; }) &&
-            parts.IndexOf(key) >= 0)
-            indexes.insert(parts.IndexOf(key));
+        if (sharedTouched && parts.IndexOf(key) >= 0) indexes.insert(parts.IndexOf(key));
     }
     // A whole set is made (its constructors are cheap); only the ones taken are initialised. The old ones
     // go with it, and their GL objects with them.
